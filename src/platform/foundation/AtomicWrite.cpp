@@ -1,0 +1,153 @@
+#include "platform/foundation/AtomicWrite.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/foundation/FileSystem.h"
+
+namespace quillet::AtomicWrite {
+namespace {
+
+QByteArray native(const QString& path) { return QFile::encodeName(path); }
+
+bool fail(QString* error, const QString& what, int err) {
+  if (error) *error = QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(err)));
+  return false;
+}
+
+QString siblingName(const QString& path, const char* tag) {
+  const QFileInfo info(path);
+  const QString random = QString::number(QRandomGenerator::global()->generate64(), 36);
+  return info.absolutePath() + QLatin1Char('/') + QLatin1Char('.') + info.fileName() + QLatin1Char('.') +
+         QLatin1String(tag) + QLatin1Char('-') + random;
+}
+
+bool syncFolder(FileSystem& fs, const QString& folder, QString* error) {
+  const int fd = fs.open(native(folder).constData(), O_RDONLY | O_DIRECTORY, 0);
+  if (fd < 0) return fail(error, QStringLiteral("cannot open folder %1").arg(folder), errno);
+  const int rc = fs.fsync(fd);
+  const int err = errno;
+  fs.close(fd);
+  if (rc != 0) return fail(error, QStringLiteral("cannot sync folder %1").arg(folder), err);
+  return true;
+}
+
+// Creates `path` exclusively and writes all of `data` to it, synced to disk.
+bool writeNewFile(FileSystem& fs, const QString& path, const QByteArray& data, QString* error) {
+  const int fd = fs.open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+  if (fd < 0) return fail(error, QStringLiteral("cannot create %1").arg(path), errno);
+  const char* p = data.constData();
+  qsizetype left = data.size();
+  while (left > 0) {
+    const ssize_t n = fs.write(fd, p, size_t(left));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int err = n < 0 ? errno : EIO;
+      fs.close(fd);
+      return fail(error, QStringLiteral("cannot write %1").arg(path), err);
+    }
+    p += n;
+    left -= n;
+  }
+  if (fs.fdatasync(fd) != 0) {
+    const int err = errno;
+    fs.close(fd);
+    return fail(error, QStringLiteral("cannot sync %1").arg(path), err);
+  }
+  if (fs.close(fd) != 0) return fail(error, QStringLiteral("cannot close %1").arg(path), errno);
+  return true;
+}
+
+void removeItem(const QString& path) {
+  const QFileInfo info(path);
+  if (info.isDir() && !info.isSymLink()) {
+    QDir(path).removeRecursively();
+  } else {
+    QFile::remove(path);
+  }
+}
+
+// Puts the finished item `fresh` at `dest`, whatever kind of item (or none) is there now.
+bool replaceItem(FileSystem& fs, const QString& fresh, const QString& dest, QString* error) {
+  const QFileInfo destInfo(dest);
+  const bool destExists = destInfo.exists() || destInfo.isSymLink();
+  const bool sameKind = !destExists || (destInfo.isDir() && !destInfo.isSymLink()) == QFileInfo(fresh).isDir();
+  if (sameKind && !(destExists && destInfo.isDir())) {
+    // A file over a file (or over nothing): rename replaces it atomically.
+    if (fs.rename(native(fresh).constData(), native(dest).constData()) != 0) {
+      return fail(error, QStringLiteral("cannot rename into %1").arg(dest), errno);
+    }
+    return true;
+  }
+  // A folder is involved: swap the two in one step where the file system can.
+  if (fs.renameExchange(native(fresh).constData(), native(dest).constData()) == 0) {
+    removeItem(fresh);  // now the old content
+    return true;
+  }
+  // Otherwise move the old item aside, put the new one in place, then drop the old one.
+  const QString aside = siblingName(dest, "old");
+  if (fs.rename(native(dest).constData(), native(aside).constData()) != 0) {
+    return fail(error, QStringLiteral("cannot move %1 aside").arg(dest), errno);
+  }
+  if (fs.rename(native(fresh).constData(), native(dest).constData()) != 0) {
+    const int err = errno;
+    fs.rename(native(aside).constData(), native(dest).constData());
+    return fail(error, QStringLiteral("cannot rename into %1").arg(dest), err);
+  }
+  removeItem(aside);
+  return true;
+}
+
+bool isPlainName(const QString& name) {
+  return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+         !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
+
+}  // namespace
+
+bool writeFile(const QString& path, const QByteArray& data, QString* error) {
+  FileSystem& fs = FileSystem::current();
+  const QString folder = QFileInfo(path).absolutePath();
+  const QString temp = siblingName(path, "tmp");
+  if (!writeNewFile(fs, temp, data, error) || !replaceItem(fs, temp, path, error)) {
+    removeItem(temp);
+    return false;
+  }
+  return syncFolder(fs, folder, error);
+}
+
+bool writePackage(const QString& path, const std::map<QString, QByteArray>& files, QString* error) {
+  FileSystem& fs = FileSystem::current();
+  const QString folder = QFileInfo(path).absolutePath();
+  const QString temp = siblingName(path, "tmp");
+  for (const auto& [name, bytes] : files) {
+    Q_UNUSED(bytes);
+    if (!isPlainName(name)) {
+      if (error) *error = QStringLiteral("refusing package member name \"%1\"").arg(name);
+      return false;
+    }
+  }
+  if (fs.mkdir(native(temp).constData(), 0777) != 0) {
+    return fail(error, QStringLiteral("cannot create %1").arg(temp), errno);
+  }
+  bool ok = true;
+  for (const auto& [name, bytes] : files) {
+    if (!writeNewFile(fs, temp + QLatin1Char('/') + name, bytes, error)) {
+      ok = false;
+      break;
+    }
+  }
+  ok = ok && syncFolder(fs, temp, error) && replaceItem(fs, temp, path, error);
+  if (!ok) {
+    removeItem(temp);
+    return false;
+  }
+  return syncFolder(fs, folder, error);
+}
+
+}  // namespace quillet::AtomicWrite

@@ -1,0 +1,77 @@
+#include "store/Plist.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+
+#include "platform/foundation/AtomicWrite.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Resources.h"
+#include "platform/log/Logger.h"
+#include "store/URLProvider.h"
+
+namespace quillet {
+
+QString Plist::resourcePath(const QString& name) { return Resources::path(name + QStringLiteral(".plist")); }
+
+std::optional<QString> Plist::destinationPath() const {
+  if (!QFileInfo(resourcePath(name_)).isFile()) return std::nullopt;
+  return URLProvider::appStorageURL().toLocalFile() + QLatin1Char('/') + name_ + QStringLiteral(".plist");
+}
+
+std::optional<Plist> Plist::named(const QString& name) {
+  Plist plist(name);
+  const QString source = resourcePath(name);
+  const auto destination = plist.destinationPath();
+  if (!destination || !QFileInfo(source).isFile()) return std::nullopt;
+  if (QFileInfo::exists(*destination)) return plist;
+
+  // The storage folder may not exist yet on a first launch; make it before copying into it.
+  const QString folder = QFileInfo(*destination).absolutePath();
+  if (!QDir().mkpath(folder)) {
+    std::printf("Unable to copy file. ERROR: cannot create the folder %s\n", qPrintable(folder));
+    return std::nullopt;
+  }
+  QFile in(source);
+  if (!in.open(QIODevice::ReadOnly)) {
+    std::printf("Unable to copy file. ERROR: %s\n", qPrintable(in.errorString()));
+    return std::nullopt;
+  }
+  QString error;
+  if (!AtomicWrite::writeFile(*destination, in.readAll(), &error)) {
+    std::printf("Unable to copy file. ERROR: %s\n", qPrintable(error));
+    return std::nullopt;
+  }
+  return plist;
+}
+
+std::optional<QVariantMap> Plist::contents() const {
+  const auto path = destinationPath();
+  if (!path || !QFileInfo::exists(*path)) return std::nullopt;
+  return PropertyList::readDictionary(*path);
+}
+
+std::optional<QVariantMap> Plist::mutableContents() const {
+  const auto path = destinationPath();
+  if (!path || !QFileInfo::exists(*path)) return std::nullopt;
+  QString error;
+  if (auto dict = PropertyList::readDictionary(*path, &error)) return dict;
+  QLOG_ERROR("{}; its next write starts from an empty dictionary", error);
+  return QVariantMap();
+}
+
+std::optional<Plist::PlistError> Plist::write(const QVariantMap& dictionary) const {
+  const auto path = destinationPath();
+  if (!path || !QFileInfo::exists(*path)) return PlistError::fileDoesNotExist;
+  QString error;
+  // XML, like the shipped list, so that the copy stays readable by hand.
+  if (!PropertyList::writeDictionary(*path, dictionary, &error, true)) {
+    std::printf("File not written successfully\n");
+    QLOG_ERROR("{}: {}", *path, error);
+    return PlistError::fileNotWritten;
+  }
+  return std::nullopt;
+}
+
+}  // namespace quillet

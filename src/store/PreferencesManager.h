@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QSizeF>
+#include <QString>
+#include <QVariantMap>
+#include <map>
+#include <optional>
+
+namespace quillet {
+
+class UserDefaults;
+class NotificationCenter;
+
+// The user's preferences: kept in memory, stored in the standard defaults at every change and
+// announced to the rest of the application.
+class PreferencesManager {
+ public:
+  struct Notifications {
+    static constexpr const char* AttachedChanged = "AttachedChanged";
+    static constexpr const char* VapelmodeChanged = "VapelmodeChanged";
+    static constexpr const char* DefaultThemeChanged = "DefaultThemeChanged";
+    static constexpr const char* DefaultFontChanged = "DefaultFontChanged";
+    static constexpr const char* DefaultFontSizeChanged = "DefaultFontSizeChanged";
+  };
+  struct DefaultsKeys {
+    static constexpr const char* HasBeenLaunched = "HasBeenLaunched";
+    static constexpr const char* ShowIfHasNote = "ShowIfHasNote";
+    static constexpr const char* Attached = "Attached";
+    static constexpr const char* Vapelmode = "Vapelmode";
+    static constexpr const char* DebugMode = "DebugMode";
+    static constexpr const char* DefaultThemeName = "DefaultThemeName";
+    static constexpr const char* DefaultFontName = "DefaultFontName";
+    static constexpr const char* DefaultFontSize = "DefaultFontSize";
+    static constexpr const char* PrefferedModes = "PrefferedModes";
+    static constexpr const char* ShortcutShowHide = "ShortcutShowHide";
+    static constexpr const char* ShorcutShowHideBrowser = "ShorcutShowHideBrowser";
+    static constexpr const char* ShortcutVapelmode = "ShortcutVapelmode";
+    static constexpr const char* ShortcutAttach = "ShortcutAttach";
+    static constexpr const char* ShortcutManualProbe = "ShortcutManualProbe";
+  };
+
+  PreferencesManager(UserDefaults& defaults, NotificationCenter& center);
+  ~PreferencesManager();
+  PreferencesManager(const PreferencesManager&) = delete;
+  PreferencesManager& operator=(const PreferencesManager&) = delete;
+
+  static PreferencesManager& shared();
+
+  void registerDefaultPreferences();
+  void loadPreferences();
+  void setupShortcuts();
+  void loadPrefferedModes();
+
+  bool isDocModePreferred(const QString& bundleID) const;
+  void savePrefferedMode(bool isDoc, const QString& bundleID);
+
+  QSizeF windowSize() const { return windowSize_; }
+  bool shouldShowIfHasNote() const { return shouldShowIfHasNote_; }
+  void setShouldShowIfHasNote(bool value);
+  bool attached() const { return attached_; }
+  void setAttached(bool value);
+  bool vapelMode() const { return vapelMode_; }
+  void setVapelMode(bool value);
+  const QString& defaultThemeName() const { return defaultThemeName_; }
+  void setDefaultThemeName(const QString& value);
+  const QString& defaultFontName() const { return defaultFontName_; }
+  void setDefaultFontName(const QString& value);
+  double defaultFontSize() const { return defaultFontSize_; }
+  void setDefaultFontSize(double value);
+  bool debugMode() const { return debugMode_; }
+  void setDebugMode(bool value);
+  const std::optional<std::map<QString, QString>>& prefferedModes() const { return prefferedModes_; }
+
+  bool hasBeenLaunched() const;
+  // Marks the application as launched, whatever value is given.
+  void setHasBeenLaunched(bool ignored);
+
+  UserDefaults& defaults() { return defaults_; }
+
+ private:
+  void store(const char* key, const QVariant& value, const char* notification);
+
+  UserDefaults& defaults_;
+  NotificationCenter& center_;
+  QSizeF windowSize_{250, 250};
+  bool shouldShowIfHasNote_ = false;
+  bool attached_ = true;
+  bool vapelMode_ = false;
+  QString defaultThemeName_ = QStringLiteral("Purple");
+  QString defaultFontName_ = QStringLiteral("Helvetica");
+  double defaultFontSize_ = 14.0;
+  bool debugMode_ = false;
+  std::optional<std::map<QString, QString>> prefferedModes_;
+};
+
+}  // namespace quillet

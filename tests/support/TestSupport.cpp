@@ -1,0 +1,58 @@
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/log/Logger.h"
+
+namespace quillet::test {
+
+QString homeDir() { return qEnvironmentVariable("HOME"); }
+QString configDir() { return qEnvironmentVariable("XDG_CONFIG_HOME"); }
+QString dataDir() { return qEnvironmentVariable("XDG_DATA_HOME"); }
+QString fixturePath(const QString& relative) { return QStringLiteral(QUILLET_TEST_FIXTURES "/") + relative; }
+
+QByteArray readFile(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return f.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+  f.write(bytes);
+}
+
+RecordingObserver::RecordingObserver(NotificationCenter& center, const QStringList& names) : center_(center) {
+  for (const QString& name : names) {
+    center_.addObserver(name, this, [this](const Notification& n) {
+      names_.push_back(n.name);
+      notifications_.push_back(n);
+    });
+  }
+}
+
+RecordingObserver::~RecordingObserver() { center_.removeObserver(this); }
+
+void RecordingObserver::clear() {
+  names_.clear();
+  notifications_.clear();
+}
+
+LogCapture::LogCapture() {
+  Logger::setCaptureForTesting([this](const std::string&, const std::string& line) { lines_.push_back(line); });
+}
+
+LogCapture::~LogCapture() { Logger::setCaptureForTesting(nullptr); }
+
+bool LogCapture::contains(const std::string& fragment) const {
+  for (const auto& line : lines_) {
+    if (line.find(fragment) != std::string::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace quillet::test

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/NotificationCenter.h"
+
+namespace quillet::test {
+
+// The private folders the test main made for this process.
+QString homeDir();
+QString configDir();  // $XDG_CONFIG_HOME
+QString dataDir();    // $XDG_DATA_HOME
+QString fixturePath(const QString& relative);
+
+QByteArray readFile(const QString& path);
+void writeFile(const QString& path, const QByteArray& bytes);
+
+// Records the names (and objects) posted to a notification center, in order.
+class RecordingObserver {
+ public:
+  explicit RecordingObserver(NotificationCenter& center, const QStringList& names);
+  ~RecordingObserver();
+  const QStringList& names() const { return names_; }
+  const std::vector<Notification>& notifications() const { return notifications_; }
+  void clear();
+
+ private:
+  NotificationCenter& center_;
+  QStringList names_;
+  std::vector<Notification> notifications_;
+};
+
+// Collects log lines written while it lives.
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  const std::vector<std::string>& lines() const { return lines_; }
+  bool contains(const std::string& fragment) const;
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+}  // namespace quillet::test
+
+// Lets gtest print QStrings in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

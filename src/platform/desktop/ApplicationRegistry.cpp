@@ -1,0 +1,184 @@
+#include "platform/desktop/ApplicationRegistry.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QStandardPaths>
+
+#include "platform/foundation/Shared.h"
+
+namespace quillet {
+namespace {
+
+constexpr qint64 kMaxDesktopFileSize = 1024 * 1024;
+
+// The program of an Exec= line: its first word, unquoted, field codes aside.
+QString executableOf(const QString& exec) {
+  QString word;
+  bool quoted = false;
+  for (int i = 0; i < exec.size(); ++i) {
+    const QChar c = exec.at(i);
+    if (c == QLatin1Char('"')) {
+      quoted = !quoted;
+      continue;
+    }
+    if (c == QLatin1Char('\\') && i + 1 < exec.size()) {
+      word += exec.at(++i);
+      continue;
+    }
+    if (c.isSpace() && !quoted) {
+      if (!word.isEmpty()) break;
+      continue;
+    }
+    word += c;
+  }
+  // "env VAR=x prog" launches prog.
+  if (word == QLatin1String("env")) {
+    const QStringList parts = exec.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (int i = 1; i < parts.size(); ++i) {
+      if (!parts[i].contains(QLatin1Char('='))) return QFileInfo(parts[i]).fileName();
+    }
+  }
+  return QFileInfo(word).fileName();
+}
+
+}  // namespace
+
+ApplicationRegistry::ApplicationRegistry(QStringList folders) : folders_(std::move(folders)) {}
+
+ApplicationRegistry& ApplicationRegistry::shared() {
+  return Shared<ApplicationRegistry>::get([] { return new ApplicationRegistry; });
+}
+
+QStringList ApplicationRegistry::folders() const {
+  if (!folders_.isEmpty()) return folders_;
+  return QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
+}
+
+bool ApplicationRegistry::isPlainID(const QString& id) {
+  return !id.isEmpty() && id != QLatin1String(".") && id != QLatin1String("..") && !id.contains(QLatin1Char('/')) &&
+         !id.contains(QChar(0)) && id.size() <= 255;
+}
+
+std::optional<DesktopEntry> ApplicationRegistry::parseDesktopFile(const QString& path, const QString& id) {
+  QFile file(path);
+  if (file.size() > kMaxDesktopFileSize || !file.open(QIODevice::ReadOnly | QIODevice::Text)) return std::nullopt;
+  DesktopEntry entry;
+  entry.id = id;
+  entry.path = QFileInfo(path).absoluteFilePath();
+  bool inMainGroup = false;
+  QString type, exec;
+  bool hidden = false;
+  while (!file.atEnd()) {
+    const QString line = QString::fromUtf8(file.readLine()).trimmed();
+    if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+    if (line.startsWith(QLatin1Char('['))) {
+      inMainGroup = line == QLatin1String("[Desktop Entry]");
+      continue;
+    }
+    if (!inMainGroup) continue;
+    const int eq = int(line.indexOf(QLatin1Char('=')));
+    if (eq <= 0) continue;
+    const QString key = line.left(eq).trimmed();
+    const QString value = line.mid(eq + 1).trimmed();
+    if (key == QLatin1String("Name")) entry.name = value;
+    else if (key == QLatin1String("Icon")) entry.icon = value;
+    else if (key == QLatin1String("StartupWMClass")) entry.startupWMClass = value;
+    else if (key == QLatin1String("Exec")) exec = value;
+    else if (key == QLatin1String("Type")) type = value;
+    else if (key == QLatin1String("Hidden")) hidden = value == QLatin1String("true");
+  }
+  if (hidden || (!type.isEmpty() && type != QLatin1String("Application"))) return std::nullopt;
+  entry.executable = executableOf(exec);
+  return entry;
+}
+
+std::optional<DesktopEntry> ApplicationRegistry::entry(const QString& id) const {
+  if (!isPlainID(id)) return std::nullopt;
+  // A desktop id "a-b-c" may also live as a/b-c.desktop or a/b/c.desktop (sub-folders join with "-").
+  QStringList candidates{id + QStringLiteral(".desktop")};
+  for (int i = 0; i < id.size(); ++i) {
+    if (id.at(i) != QLatin1Char('-')) continue;
+    const QStringList variants = candidates;
+    for (const QString& c : variants) {
+      QString v = c;
+      v[i] = QLatin1Char('/');
+      candidates << v;
+    }
+  }
+  for (const QString& folder : folders()) {
+    for (const QString& relative : candidates) {
+      const QString path = folder + QLatin1Char('/') + relative;
+      if (!QFileInfo(path).isFile()) continue;
+      // The first folder that has the id decides, even when its entry is hidden.
+      return parseDesktopFile(path, id);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<QString> ApplicationRegistry::desktopFilePath(const QString& id) const {
+  if (auto e = entry(id)) return e->path;
+  return std::nullopt;
+}
+
+std::vector<DesktopEntry> ApplicationRegistry::allEntries() const {
+  std::vector<DesktopEntry> entries;
+  QSet<QString> seen;
+  for (const QString& folder : folders()) {
+    QDirIterator it(folder, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString path = it.next();
+      QString id = QDir(folder).relativeFilePath(path);
+      id.chop(int(qstrlen(".desktop")));
+      id.replace(QLatin1Char('/'), QLatin1Char('-'));
+      if (seen.contains(id)) continue;
+      seen.insert(id);
+      if (auto e = parseDesktopFile(path, id)) entries.push_back(*e);
+    }
+  }
+  return entries;
+}
+
+std::optional<DesktopEntry> ApplicationRegistry::entryForStartupWMClass(const QString& wmClass) const {
+  if (wmClass.isEmpty()) return std::nullopt;
+  for (const DesktopEntry& e : allEntries()) {
+    if (e.startupWMClass == wmClass) return e;
+  }
+  return std::nullopt;
+}
+
+std::optional<DesktopEntry> ApplicationRegistry::entryForExecutable(const QString& basename) const {
+  if (basename.isEmpty()) return std::nullopt;
+  for (const DesktopEntry& e : allEntries()) {
+    if (e.executable == basename) return e;
+  }
+  return std::nullopt;
+}
+
+QIcon ApplicationRegistry::icon(const QString& id) const {
+  const auto e = entry(id);
+  if (!e || e->icon.isEmpty()) return QIcon();
+  if (QFileInfo(e->icon).isAbsolute()) return QFileInfo(e->icon).isFile() ? QIcon(e->icon) : QIcon();
+  // Without a desktop session Qt knows no icon theme; look in the standard icon folders.
+  if (QIcon::themeName().isEmpty()) QIcon::setThemeName(QStringLiteral("hicolor"));
+  QStringList paths = QIcon::themeSearchPaths();
+  for (const QString& dir : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+    const QString icons = dir + QStringLiteral("/icons");
+    if (!paths.contains(icons)) paths << icons;
+  }
+  if (!paths.contains(QStringLiteral("/usr/share/pixmaps"))) paths << QStringLiteral("/usr/share/pixmaps");
+  QIcon::setThemeSearchPaths(paths);
+  QIcon icon = QIcon::fromTheme(e->icon);
+  if (icon.isNull()) {
+    for (const char* ext : {".svg", ".png", ".xpm"}) {
+      const QString pixmap = QStringLiteral("/usr/share/pixmaps/") + e->icon + QLatin1String(ext);
+      if (QFileInfo(pixmap).isFile()) return QIcon(pixmap);
+    }
+  }
+  return icon;
+}
+
+}  // namespace quillet

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QIcon>
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace quillet {
+
+// One installed application, as its desktop file describes it.
+struct DesktopEntry {
+  QString id;              // the desktop-file id, e.g. "org.gnome.gedit"
+  QString path;            // absolute path of the .desktop file
+  QString name;            // Name= without localisation, so that folders named after it stay put
+  QString icon;            // Icon=: a theme icon name or an absolute path
+  QString startupWMClass;  // StartupWMClass=
+  QString executable;      // basename of the program Exec= runs
+};
+
+// The installed applications, from the .desktop files in the XDG application folders
+// ($XDG_DATA_HOME/applications, then each of $XDG_DATA_DIRS/applications). An application's
+// identity here is its desktop-file id.
+class ApplicationRegistry {
+ public:
+  // `folders` empty: the XDG application folders, looked up again at every call.
+  explicit ApplicationRegistry(QStringList folders = {});
+
+  static ApplicationRegistry& shared();
+
+  bool isInstalled(const QString& id) const { return entry(id).has_value(); }
+  std::optional<DesktopEntry> entry(const QString& id) const;
+  std::optional<QString> desktopFilePath(const QString& id) const;
+
+  // The first application whose StartupWMClass equals `wmClass`.
+  std::optional<DesktopEntry> entryForStartupWMClass(const QString& wmClass) const;
+  // The first application whose Exec= program has this basename.
+  std::optional<DesktopEntry> entryForExecutable(const QString& basename) const;
+
+  // The application's icon, or a null icon when it has none that can be found.
+  QIcon icon(const QString& id) const;
+
+  // Whether `id` can name a desktop file at all (no "/", not "." or "..", not empty, no NUL).
+  static bool isPlainID(const QString& id);
+  // Parses one desktop file; no value when it is not an application entry or is hidden.
+  static std::optional<DesktopEntry> parseDesktopFile(const QString& path, const QString& id);
+
+ private:
+  QStringList folders() const;
+  std::vector<DesktopEntry> allEntries() const;
+
+  QStringList folders_;
+};
+
+}  // namespace quillet

@@ -1,0 +1,58 @@
+#include "platform/desktop/ApplicationRegistry.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "support/TestSupport.h"
+
+namespace quillet {
+namespace {
+
+class ApplicationRegistryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(user_.isValid() && system_.isValid());
+    add(user_, "org.example.Editor.desktop",
+        "[Desktop Entry]\nType=Application\nName=Editor\nName[de]=Bearbeiter\nIcon=accessories-text-editor\n"
+        "Exec=/usr/bin/example-editor %U\nStartupWMClass=ExampleEditor\n[Desktop Action new]\nName=Other\n");
+    add(system_, "org.example.Editor.desktop", "[Desktop Entry]\nType=Application\nName=Shadowed\n");
+    add(system_, "kde/konsole.desktop", "[Desktop Entry]\nType=Application\nName=Konsole\nExec=env A=1 konsole\n");
+    add(system_, "gone.desktop", "[Desktop Entry]\nType=Application\nName=Gone\nHidden=true\n");
+    add(system_, "link.desktop", "[Desktop Entry]\nType=Link\nName=Link\n");
+  }
+  static void add(QTemporaryDir& dir, const char* relative, const char* text) {
+    test::writeFile(dir.filePath(QString::fromLatin1(relative)), text);
+  }
+  ApplicationRegistry registry() { return ApplicationRegistry({user_.path(), system_.path()}); }
+
+  QTemporaryDir user_, system_;
+};
+
+TEST_F(ApplicationRegistryTest, LooksUpByIdWithTheFirstFolderWinning) {
+  const auto reg = registry();
+  const auto editor = reg.entry("org.example.Editor");
+  ASSERT_TRUE(editor);
+  EXPECT_EQ(editor->name, "Editor");  // unlocalised, and the user's folder shadows the system's
+  EXPECT_EQ(editor->icon, "accessories-text-editor");
+  EXPECT_EQ(editor->executable, "example-editor");
+  EXPECT_EQ(editor->path, user_.filePath("org.example.Editor.desktop"));
+  EXPECT_EQ(reg.entry("kde-konsole")->name, "Konsole");  // sub-folders join with "-"
+}
+
+TEST_F(ApplicationRegistryTest, UnknownHiddenNonApplicationAndUnsafeIdsAreNotInstalled) {
+  const auto reg = registry();
+  for (const char* id : {"missing", "gone", "link", "", "..", "../system/gone", "kde/konsole"}) {
+    EXPECT_FALSE(reg.isInstalled(QString::fromLatin1(id))) << id;
+  }
+}
+
+TEST_F(ApplicationRegistryTest, ReverseLookups) {
+  const auto reg = registry();
+  EXPECT_EQ(reg.entryForStartupWMClass("ExampleEditor")->id, "org.example.Editor");
+  EXPECT_EQ(reg.entryForExecutable("konsole")->id, "kde-konsole");
+  EXPECT_FALSE(reg.entryForStartupWMClass("examplEeditor"));
+  EXPECT_FALSE(reg.entryForExecutable(""));
+}
+
+}  // namespace
+}  // namespace quillet

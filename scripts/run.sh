@@ -26,8 +26,14 @@ if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
   export XDG_RUNTIME_DIR="$scratch/runtime"; mkdir -m 700 "$XDG_RUNTIME_DIR"
 fi
 
+if [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]]; then
+  dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$scratch/bus" 4>"$scratch/bus.pid"
+  export DBUS_SESSION_BUS_ADDRESS=$(cat "$scratch/bus")
+  pids+=($(cat "$scratch/bus.pid"))
+fi
+
 echo "run: no display; started Xvfb on $DISPLAY"
-dbus-run-session -- "$app" &
+"$app" &
 pids+=($!)
 sleep "${QUILLET_RUN_SECONDS:-6}"
 shot="$build/quillet-screenshot.png"

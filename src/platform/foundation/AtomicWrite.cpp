@@ -20,11 +20,16 @@ bool fail(QString* error, const QString& what, int err) {
   return false;
 }
 
+// A hidden name beside `path`. Only a prefix of the file name is kept: a name that already uses
+// the file system's 255 bytes must still get a temporary sibling.
 QString siblingName(const QString& path, const char* tag) {
+  constexpr int kKeptUnits = 64;  // at most 192 bytes of UTF-8
   const QFileInfo info(path);
+  QString stem = info.fileName().left(kKeptUnits);
+  if (!stem.isEmpty() && stem.back().isHighSurrogate()) stem.chop(1);
   const QString random = QString::number(QRandomGenerator::global()->generate64(), 36);
-  return info.absolutePath() + QLatin1Char('/') + QLatin1Char('.') + info.fileName() + QLatin1Char('.') +
-         QLatin1String(tag) + QLatin1Char('-') + random;
+  return info.absolutePath() + QLatin1Char('/') + QLatin1Char('.') + stem + QLatin1Char('.') + QLatin1String(tag) +
+         QLatin1Char('-') + random;
 }
 
 bool syncFolder(FileSystem& fs, const QString& folder, QString* error) {
@@ -89,14 +94,22 @@ bool replaceItem(FileSystem& fs, const QString& fresh, const QString& dest, QStr
     removeItem(fresh);  // now the old content
     return true;
   }
-  // Otherwise move the old item aside, put the new one in place, then drop the old one.
+  // Only a file system that cannot swap gets the two-step fallback: a crash between its steps
+  // leaves the old item under its aside name, so it is not worth risking for any other error.
+  const int exchangeError = errno;
+  if (exchangeError != EINVAL && exchangeError != ENOSYS && exchangeError != EOPNOTSUPP) {
+    return fail(error, QStringLiteral("cannot swap %1 into place").arg(dest), exchangeError);
+  }
+  // Move the old item aside, put the new one in place, then drop the old one.
   const QString aside = siblingName(dest, "old");
   if (fs.rename(native(dest).constData(), native(aside).constData()) != 0) {
     return fail(error, QStringLiteral("cannot move %1 aside").arg(dest), errno);
   }
   if (fs.rename(native(fresh).constData(), native(dest).constData()) != 0) {
     const int err = errno;
-    fs.rename(native(aside).constData(), native(dest).constData());
+    if (fs.rename(native(aside).constData(), native(dest).constData()) != 0) {
+      return fail(error, QStringLiteral("cannot rename into %1; its old content is kept at %2").arg(dest, aside), err);
+    }
     return fail(error, QStringLiteral("cannot rename into %1").arg(dest), err);
   }
   removeItem(aside);

@@ -5,12 +5,24 @@
 #include <QFileInfo>
 
 namespace quillet::Resources {
+namespace {
+
+QString& testDirectory() {
+  static QString folder;
+  return folder;
+}
+
+}  // namespace
+
+QString directoryForExecutableFolder(const QString& executableFolder) {
+  const QString installed = QDir::cleanPath(executableFolder + QStringLiteral("/../share/quillet"));
+  if (QFileInfo(installed).isDir()) return installed;
+  return QStringLiteral(QUILLET_SOURCE_RESOURCES);
+}
 
 QString directory() {
-  if (QCoreApplication::instance()) {
-    const QString installed = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/quillet"));
-    if (QFileInfo(installed).isDir()) return installed;
-  }
+  if (!testDirectory().isEmpty()) return testDirectory();
+  if (QCoreApplication::instance()) return directoryForExecutableFolder(QCoreApplication::applicationDirPath());
   return QStringLiteral(QUILLET_SOURCE_RESOURCES);
 }
 
@@ -26,5 +38,7 @@ std::optional<QImage> imageNamed(const QString& name) {
   }
   return std::nullopt;
 }
+
+void setDirectoryForTesting(const QString& folder) { testDirectory() = folder; }
 
 }  // namespace quillet::Resources

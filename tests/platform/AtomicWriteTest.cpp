@@ -1,0 +1,279 @@
+#include "platform/foundation/AtomicWrite.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <fcntl.h>
+#include <set>
+#include <gtest/gtest.h>
+
+#include "platform/foundation/FileSystem.h"
+#include "support/TestSupport.h"
+
+namespace quillet {
+namespace {
+
+using Members = std::map<QString, QByteArray>;
+
+// Fails (or, in crash mode, stops everything at) the system call numbered `failAt`. Writes are
+// short on purpose, so that a failing write always comes after part of the data went out.
+class FaultyFileSystem : public FileSystem {
+ public:
+  struct Crash {};
+  int failAt = 0;
+  bool crash = false;
+  int exchangeErrno = 0;  // non-zero: the file system cannot swap two paths
+  int calls = 0;
+  bool exchanged = false;
+  bool failedFolderClose = false;
+  std::set<int> folderFds;
+
+  int open(const char* path, int flags, mode_t mode) override {
+    if (!step()) return -1;
+    const int fd = FileSystem::open(path, flags, mode);
+    if (fd >= 0 && (flags & O_DIRECTORY)) folderFds.insert(fd);
+    return fd;
+  }
+  ssize_t write(int fd, const void* data, size_t size) override {
+    const size_t part = std::max<size_t>(1, size / 2);
+    if (!step()) {
+      FileSystem::write(fd, data, part);  // half-way through, then the disk is full
+      errno = ENOSPC;
+      return -1;
+    }
+    return FileSystem::write(fd, data, part);
+  }
+  int fdatasync(int fd) override { return step() ? FileSystem::fdatasync(fd) : -1; }
+  int fsync(int fd) override { return step() ? FileSystem::fsync(fd) : -1; }
+  int close(int fd) override {
+    const bool folder = folderFds.erase(fd) > 0;
+    if (!step()) {
+      // Closing a folder opened only to sync it loses nothing, so the write may still succeed.
+      failedFolderClose = folder;
+      FileSystem::close(fd);
+      errno = EIO;
+      return -1;
+    }
+    return FileSystem::close(fd);
+  }
+  int rename(const char* from, const char* to) override { return step() ? FileSystem::rename(from, to) : -1; }
+  int renameExchange(const char* a, const char* b) override {
+    if (exchangeErrno) {
+      errno = exchangeErrno;
+      return -1;
+    }
+    if (!step()) return -1;
+    const int rc = FileSystem::renameExchange(a, b);
+    exchanged = exchanged || rc == 0;
+    return rc;
+  }
+  int mkdir(const char* path, mode_t mode) override { return step() ? FileSystem::mkdir(path, mode) : -1; }
+
+ private:
+  bool step() {
+    if (++calls != failAt) return true;
+    if (crash) throw Crash{};
+    errno = EIO;
+    return false;
+  }
+};
+
+// What is at `path`, as text: "none", "file:<bytes>" or "package:<name>=<bytes>;...".
+QString describeItem(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.exists()) return QStringLiteral("none");
+  if (info.isFile()) return QStringLiteral("file:") + QString::fromUtf8(test::readFile(path));
+  QString out = QStringLiteral("package:");
+  for (const QString& name : QDir(path).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+    out += name + QLatin1Char('=') + QString::fromUtf8(test::readFile(path + QLatin1Char('/') + name)) + QLatin1Char(';');
+  }
+  return out;
+}
+
+QString describeMembers(const Members& members) {
+  QString out = QStringLiteral("package:");
+  for (const auto& [name, bytes] : members) out += name + QLatin1Char('=') + QString::fromUtf8(bytes) + QLatin1Char(';');
+  return out;
+}
+
+// Entries of `folder` other than `keep`: temporary or set-aside items a failed write left behind.
+QStringList strays(const QString& folder, const QString& keep) {
+  QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  names.removeAll(keep);
+  return names;
+}
+
+enum class Before { Nothing, File, Package };
+enum class Write { File, Package };
+
+struct Case {
+  const char* label;
+  Before before;
+  Write write;
+  bool canExchange;
+};
+
+const Members kOldMembers{{"TXT.rtf", "old rich text"}, {"picture.png", "old picture"}};
+const Members kNewMembers{{"TXT.rtf", "new rich text, a good deal longer than the old one"}};
+const QByteArray kNewFile = "new plain content that takes several short writes to go out";
+
+void prepare(const QString& dest, Before before) {
+  if (before == Before::File) test::writeFile(dest, "old plain content");
+  if (before == Before::Package) {
+    for (const auto& [name, bytes] : kOldMembers) test::writeFile(dest + QLatin1Char('/') + name, bytes);
+  }
+}
+
+bool run(const QString& dest, Write write, QString* error) {
+  return write == Write::File ? AtomicWrite::writeFile(dest, kNewFile, error)
+                              : AtomicWrite::writePackage(dest, kNewMembers, error);
+}
+
+QString expectedNew(Write write) {
+  return write == Write::File ? QStringLiteral("file:") + QString::fromUtf8(kNewFile) : describeMembers(kNewMembers);
+}
+
+const Case kCases[] = {
+    {"file over nothing", Before::Nothing, Write::File, true},
+    {"file over file", Before::File, Write::File, true},
+    {"file over package", Before::Package, Write::File, true},
+    {"file over package, no exchange", Before::Package, Write::File, false},
+    {"package over nothing", Before::Nothing, Write::Package, true},
+    {"package over file", Before::File, Write::Package, true},
+    {"package over package", Before::Package, Write::Package, true},
+    {"package over file, no exchange", Before::File, Write::Package, false},
+    {"package over package, no exchange", Before::Package, Write::Package, false},
+};
+
+// Every system call of every kind of replacement fails in turn: the call reports the failure,
+// the destination keeps its old content whole, and nothing is left beside it.
+TEST(AtomicWrite, AFailureAtAnyStepLeavesTheOldContentAndNoLeftovers) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    for (int failAt = 1;; ++failAt) {
+      SCOPED_TRACE(failAt);
+      QTemporaryDir dir;
+      const QString dest = dir.path() + QStringLiteral("/note.rtfd");
+      prepare(dest, c.before);
+      const QString old = describeItem(dest);
+
+      FaultyFileSystem fs;
+      fs.failAt = failAt;
+      fs.exchangeErrno = c.canExchange ? 0 : EINVAL;
+      QString error;
+      bool ok = false;
+      {
+        ScopedFileSystem scope(fs);
+        ok = run(dest, c.write, &error);
+      }
+      const QString now = describeItem(dest);
+      if (fs.calls < failAt) {  // no step left to fail: the write went through
+        EXPECT_TRUE(ok) << error.toStdString();
+        EXPECT_EQ(now, expectedNew(c.write));
+        EXPECT_EQ(strays(dir.path(), QStringLiteral("note.rtfd")), QStringList());
+        break;
+      }
+      if (fs.failedFolderClose) {
+        EXPECT_EQ(now, expectedNew(c.write));
+      } else {
+        EXPECT_FALSE(ok);
+        EXPECT_FALSE(error.isEmpty());
+      }
+      // Syncing the folder comes after the new content is in place; any earlier failure keeps the old.
+      if (now != old) {
+        EXPECT_EQ(now, expectedNew(c.write));
+      }
+      EXPECT_EQ(strays(dir.path(), QStringLiteral("note.rtfd")), QStringList());
+    }
+  }
+}
+
+// The process dies at any step (nothing after it runs, no clean-up): the destination holds the
+// old or the new content, never a mix, and never nothing when there was something.
+TEST(AtomicWrite, ACrashAtAnyStepLeavesOldOrNewContent) {
+  for (const Case& c : kCases) {
+    if (!c.canExchange) continue;  // without a swap a folder cannot be replaced in one step
+    SCOPED_TRACE(c.label);
+    for (int failAt = 1;; ++failAt) {
+      SCOPED_TRACE(failAt);
+      QTemporaryDir dir;
+      const QString dest = dir.path() + QStringLiteral("/note.rtfd");
+      prepare(dest, c.before);
+      const QString old = describeItem(dest);
+
+      FaultyFileSystem fs;
+      fs.failAt = failAt;
+      fs.crash = true;
+      bool crashed = false;
+      {
+        ScopedFileSystem scope(fs);
+        try {
+          run(dest, c.write, nullptr);
+        } catch (const FaultyFileSystem::Crash&) {
+          crashed = true;
+        }
+      }
+      const QString now = describeItem(dest);
+      EXPECT_TRUE(now == old || now == expectedNew(c.write)) << now.toStdString();
+      if (!crashed) break;
+    }
+  }
+}
+
+TEST(AtomicWrite, FoldersAreSwappedInOneStepWhereTheFileSystemCan) {
+  QTemporaryDir dir;
+  const QString dest = dir.path() + QStringLiteral("/note.rtfd");
+  prepare(dest, Before::Package);
+  FaultyFileSystem fs;  // fails nothing
+  {
+    ScopedFileSystem scope(fs);
+    ASSERT_TRUE(AtomicWrite::writePackage(dest, kNewMembers));
+  }
+  if (!fs.exchanged) GTEST_SKIP() << "the temporary folder's file system cannot swap two paths";
+  EXPECT_EQ(describeItem(dest), describeMembers(kNewMembers));
+  EXPECT_EQ(strays(dir.path(), QStringLiteral("note.rtfd")), QStringList());
+}
+
+// Names that use all 255 bytes a file system allows still get their temporary sibling.
+TEST(AtomicWrite, WritesUnderTheLongestFileName) {
+  QTemporaryDir dir;
+  const QString name = QString(125, QChar(0x00E9)) + QStringLiteral("12345");  // 255 bytes of UTF-8
+  ASSERT_EQ(name.toUtf8().size(), 255);
+  for (const bool package : {false, true}) {
+    const QString dest = dir.path() + QLatin1Char('/') + name;
+    QString error;
+    const bool ok = package ? AtomicWrite::writePackage(dest, kNewMembers, &error)
+                            : AtomicWrite::writeFile(dest, kNewFile, &error);
+    EXPECT_TRUE(ok) << error.toStdString();
+    EXPECT_EQ(describeItem(dest), package ? describeMembers(kNewMembers) : expectedNew(Write::File));
+  }
+}
+
+TEST(AtomicWrite, RefusesPackageMemberNamesThatLeaveThePackage) {
+  QTemporaryDir dir;
+  const QString dest = dir.path() + QStringLiteral("/note.rtfd");
+  prepare(dest, Before::Package);
+  const QString old = describeItem(dest);
+  for (const char* bad : {"", ".", "..", "../escape", "sub/file"}) {
+    SCOPED_TRACE(bad);
+    QString error;
+    EXPECT_FALSE(AtomicWrite::writePackage(dest, {{QString::fromUtf8(bad), "x"}}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(describeItem(dest), old);
+  }
+  EXPECT_EQ(strays(dir.path(), QStringLiteral("note.rtfd")), QStringList());
+  EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/escape")));
+}
+
+TEST(AtomicWrite, AMissingFolderIsReportedNotCreated) {
+  QTemporaryDir dir;
+  const QString dest = dir.path() + QStringLiteral("/missing/note.rtf");
+  QString error;
+  EXPECT_FALSE(AtomicWrite::writeFile(dest, kNewFile, &error));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/missing")));
+}
+
+}  // namespace
+}  // namespace quillet

@@ -4,8 +4,12 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
+#include <cmath>
+#include <limits>
 #include <sys/stat.h>
 
 #include "platform/foundation/PropertyList.h"
@@ -46,13 +50,24 @@ bool stringBoolValue(const QString& s) {
          (c >= QLatin1Char('1') && c <= QLatin1Char('9'));
 }
 
-// NSString's doubleValue: the longest leading decimal number, else 0.
+// NSString's doubleValue: the longest leading decimal number, else 0. Always with a decimal
+// point, whatever the user's locale says (strtod would follow LC_NUMERIC).
 double stringDoubleValue(const QString& s) {
-  const QByteArray text = s.trimmed().toUtf8();
-  const char* begin = text.constData();
-  char* end = nullptr;
-  const double d = std::strtod(begin, &end);
-  return end == begin ? 0.0 : d;
+  static const QRegularExpression number(
+      QStringLiteral("^\\s*([+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?)"));
+  const QRegularExpressionMatch match = number.match(s);
+  if (!match.hasMatch()) return 0.0;
+  bool ok = false;
+  const double d = match.captured(1).toDouble(&ok);
+  return ok ? d : 0.0;
+}
+
+// A double as an integer without undefined behaviour for NaN and values out of range.
+qint64 saturatedInteger(double d) {
+  if (std::isnan(d)) return 0;
+  if (d >= 9223372036854775807.0) return std::numeric_limits<qint64>::max();
+  if (d <= -9223372036854775808.0) return std::numeric_limits<qint64>::min();
+  return qint64(d);
 }
 
 }  // namespace
@@ -84,7 +99,12 @@ QString UserDefaults::defaultFolder() {
 
 std::optional<QVariantMap> UserDefaults::persistentDomain(const QString& domain, const QString& folder) {
   const QString dir = folder.isEmpty() ? defaultFolder() : folder;
-  return PropertyList::readDictionary(dir + QLatin1Char('/') + domain + QStringLiteral(".plist"));
+  const QString path = dir + QLatin1Char('/') + domain + QStringLiteral(".plist");
+  if (!QFileInfo::exists(path)) return std::nullopt;
+  QString error;
+  auto dict = PropertyList::readDictionary(path, &error);
+  if (!dict) QLOG_ERROR("defaults domain {}: {}; read as no domain", domain, error);
+  return dict;
 }
 
 QString UserDefaults::filePath() const { return folder_ + QLatin1Char('/') + domain_ + QStringLiteral(".plist"); }
@@ -141,8 +161,11 @@ bool UserDefaults::boolForKey(const QString& key) const {
 qint64 UserDefaults::integerForKey(const QString& key) const {
   const QVariant v = objectForKey(key);
   if (v.typeId() == QMetaType::Bool) return v.toBool() ? 1 : 0;
-  if (isNumber(v)) return v.typeId() == QMetaType::Double ? qint64(v.toDouble()) : v.toLongLong();
-  if (v.typeId() == QMetaType::QString) return qint64(stringDoubleValue(v.toString()));
+  if (isNumber(v)) {
+    const bool real = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
+    return real ? saturatedInteger(v.toDouble()) : v.toLongLong();
+  }
+  if (v.typeId() == QMetaType::QString) return saturatedInteger(stringDoubleValue(v.toString()));
   return 0;
 }
 

@@ -24,7 +24,8 @@ AttributedString::AttributedString(const QString& text, const TextAttributes& at
 }
 
 bool AttributedString::validRange(TextRange range) const {
-  if (range.location < 0 || range.length < 0 || range.end() > length()) {
+  // Compared without forming location + length, which could overflow for ranges from outside.
+  if (range.location < 0 || range.length < 0 || range.location > length() || range.length > length() - range.location) {
     QLOG_ERROR("range {{{}, {}}} outside text of length {}", range.location, range.length, length());
     return false;
   }
@@ -103,6 +104,11 @@ AttributedString AttributedString::substring(TextRange range) const {
 
 void AttributedString::replace(TextRange range, const AttributedString& replacement) {
   if (!validRange(range)) return;
+  if (&replacement == this) {  // inserting a string into itself: work from a copy
+    const AttributedString copy = replacement;
+    replace(range, copy);
+    return;
+  }
   const std::size_t first = splitAt(range.location);
   const std::size_t last = splitAt(range.end());
   spans_.erase(spans_.begin() + std::ptrdiff_t(first), spans_.begin() + std::ptrdiff_t(last));

@@ -25,7 +25,9 @@ QUrl appending(const QUrl& base, const QString& component, bool isDirectory) {
 
 QString URLProvider::applicationSupportPath() {
   const QStringList all = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
-  if (!all.isEmpty()) return expandTilde(all.first());
+  const QString first = all.isEmpty() ? QString() : expandTilde(all.first());
+  // A relative $XDG_DATA_HOME is invalid and ignored: the storage folder must not follow the working folder.
+  if (QDir::isAbsolutePath(first)) return first;
   return QDir::homePath() + QStringLiteral("/.local/share");
 }
 

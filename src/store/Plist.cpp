@@ -49,7 +49,10 @@ std::optional<Plist> Plist::named(const QString& name) {
 std::optional<QVariantMap> Plist::contents() const {
   const auto path = destinationPath();
   if (!path || !QFileInfo::exists(*path)) return std::nullopt;
-  return PropertyList::readDictionary(*path);
+  QString error;
+  auto dict = PropertyList::readDictionary(*path, &error);
+  if (!dict) QLOG_ERROR("{}; read as no dictionary", error);
+  return dict;
 }
 
 std::optional<QVariantMap> Plist::mutableContents() const {

@@ -4,11 +4,57 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Shared.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/log/Logger.h"
+
+#include <cmath>
 
 namespace quillet {
 
 using Keys = PreferencesManager::DefaultsKeys;
 using Names = PreferencesManager::Notifications;
+
+namespace {
+
+// What Foundation's typed getters read as a Boolean or a number. Anything else (data, a date, a
+// list, a dictionary) is a damaged value and gives way to the value already in force.
+bool isScalar(const QVariant& value) {
+  switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::QString:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool loadedBool(const UserDefaults& defaults, const char* key, bool current) {
+  if (isScalar(defaults.objectForKey(QLatin1String(key)))) return defaults.boolForKey(QLatin1String(key));
+  QLOG_ERROR("the stored \"{}\" is not a Boolean; keeping {}", key, current);
+  return current;
+}
+
+// A size the editor can use: a positive, finite number of points.
+double loadedFontSize(const UserDefaults& defaults, double current) {
+  const QVariant value = defaults.objectForKey(QLatin1String(Keys::DefaultFontSize));
+  const bool numeric = isScalar(value) && value.typeId() != QMetaType::Bool;
+  const double size = numeric ? defaults.doubleForKey(QLatin1String(Keys::DefaultFontSize)) : 0.0;
+  if (std::isfinite(size) && size > 0) return size;
+  QLOG_ERROR("the stored \"{}\" is not a usable font size; keeping {}", Keys::DefaultFontSize, current);
+  return current;
+}
+
+std::optional<QString> loadedString(const UserDefaults& defaults, const char* key) {
+  auto text = defaults.stringForKey(QLatin1String(key));
+  if (!text) QLOG_ERROR("the stored \"{}\" is not a string; keeping the current value", key);
+  return text;
+}
+
+}  // namespace
 
 PreferencesManager::PreferencesManager(UserDefaults& defaults, NotificationCenter& center)
     : defaults_(defaults), center_(center) {
@@ -42,28 +88,32 @@ void PreferencesManager::setupShortcuts() {
 }
 
 void PreferencesManager::loadPreferences() {
-  setShouldShowIfHasNote(defaults_.boolForKey(Keys::ShowIfHasNote));
-  setAttached(defaults_.boolForKey(Keys::Attached));
-  setVapelMode(defaults_.boolForKey(Keys::Vapelmode));
-  setDebugMode(defaults_.boolForKey(Keys::DebugMode));
-  if (auto theme = defaults_.stringForKey(Keys::DefaultThemeName)) setDefaultThemeName(*theme);
-  if (auto font = defaults_.stringForKey(Keys::DefaultFontName)) setDefaultFontName(*font);
-  setDefaultFontSize(defaults_.doubleForKey(Keys::DefaultFontSize));
+  setShouldShowIfHasNote(loadedBool(defaults_, Keys::ShowIfHasNote, shouldShowIfHasNote_));
+  setAttached(loadedBool(defaults_, Keys::Attached, attached_));
+  setVapelMode(loadedBool(defaults_, Keys::Vapelmode, vapelMode_));
+  setDebugMode(loadedBool(defaults_, Keys::DebugMode, debugMode_));
+  if (auto theme = loadedString(defaults_, Keys::DefaultThemeName)) setDefaultThemeName(*theme);
+  if (auto font = loadedString(defaults_, Keys::DefaultFontName)) setDefaultFontName(*font);
+  setDefaultFontSize(loadedFontSize(defaults_, defaultFontSize_));
   loadPrefferedModes();
 }
 
 void PreferencesManager::loadPrefferedModes() {
   std::map<QString, QString> modes;
-  if (auto stored = defaults_.dictionaryForKey(Keys::PrefferedModes)) {
-    bool allStrings = true;
-    for (auto it = stored->cbegin(); it != stored->cend(); ++it) {
-      if (it.value().typeId() != QMetaType::QString) {
-        allStrings = false;
-        break;
-      }
+  const auto stored = defaults_.dictionaryForKey(Keys::PrefferedModes);
+  bool allStrings = bool(stored);
+  if (stored) {
+    for (auto it = stored->cbegin(); it != stored->cend() && allStrings; ++it) {
+      allStrings = it.value().typeId() == QMetaType::QString;
       modes.emplace(it.key(), it.value().toString());
     }
-    if (!allStrings) modes.clear();
+  }
+  if (!allStrings) {
+    modes.clear();
+    // The next saved mode replaces what is stored; say so, since the old choices are then gone.
+    if (defaults_.objectForKey(QLatin1String(Keys::PrefferedModes)).isValid()) {
+      QLOG_ERROR("the stored \"{}\" is not a dictionary of strings; read as no preferred modes", Keys::PrefferedModes);
+    }
   }
   prefferedModes_ = std::move(modes);
 }

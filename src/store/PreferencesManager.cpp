@@ -15,21 +15,14 @@ using Names = PreferencesManager::Notifications;
 
 namespace {
 
-// What Foundation's typed getters read as a Boolean or a number. Anything else (data, a date, a
+// Foundation's typed getters read Booleans, numbers and strings. Anything else (data, a date, a
 // list, a dictionary) is a damaged value and gives way to the value already in force.
 bool isScalar(const QVariant& value) {
-  switch (value.typeId()) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::QString:
-      return true;
-    default:
-      return false;
-  }
+  const int type = value.typeId();
+  const bool structured = type == QMetaType::QByteArray || type == QMetaType::QDateTime ||
+                          type == QMetaType::QVariantList || type == QMetaType::QStringList ||
+                          type == QMetaType::QVariantMap;
+  return !structured;
 }
 
 bool loadedBool(const UserDefaults& defaults, const char* key, bool current) {

@@ -146,6 +146,24 @@ const Case kCases[] = {
     {"package over package, no exchange", Before::Package, Write::Package, false},
 };
 
+// One run of a case, in a fresh folder, with the system call numbered `failAt` faulty.
+struct Attempt {
+  Attempt(const Case& c, int failAt, bool crash) : dest(dir.path() + QStringLiteral("/note.rtfd")) {
+    prepare(dest, c.before);
+    old = describeItem(dest);
+    fs.failAt = failAt;
+    fs.crash = crash;
+    fs.exchangeErrno = c.canExchange ? 0 : EINVAL;
+  }
+  QString now() const { return describeItem(dest); }
+  QStringList leftovers() const { return strays(dir.path(), QStringLiteral("note.rtfd")); }
+
+  QTemporaryDir dir;
+  QString dest;
+  QString old;
+  FaultyFileSystem fs;
+};
+
 // Every system call of every kind of replacement fails in turn: the call reports the failure,
 // the destination keeps its old content whole, and nothing is left beside it.
 TEST(AtomicWrite, AFailureAtAnyStepLeavesTheOldContentAndNoLeftovers) {
@@ -153,38 +171,31 @@ TEST(AtomicWrite, AFailureAtAnyStepLeavesTheOldContentAndNoLeftovers) {
     SCOPED_TRACE(c.label);
     for (int failAt = 1;; ++failAt) {
       SCOPED_TRACE(failAt);
-      QTemporaryDir dir;
-      const QString dest = dir.path() + QStringLiteral("/note.rtfd");
-      prepare(dest, c.before);
-      const QString old = describeItem(dest);
-
-      FaultyFileSystem fs;
-      fs.failAt = failAt;
-      fs.exchangeErrno = c.canExchange ? 0 : EINVAL;
+      Attempt attempt(c, failAt, false);
       QString error;
       bool ok = false;
       {
-        ScopedFileSystem scope(fs);
-        ok = run(dest, c.write, &error);
+        ScopedFileSystem scope(attempt.fs);
+        ok = run(attempt.dest, c.write, &error);
       }
-      const QString now = describeItem(dest);
-      if (fs.calls < failAt) {  // no step left to fail: the write went through
+      const QString now = attempt.now();
+      if (attempt.fs.calls < failAt) {  // no step left to fail: the write went through
         EXPECT_TRUE(ok) << error.toStdString();
         EXPECT_EQ(now, expectedNew(c.write));
-        EXPECT_EQ(strays(dir.path(), QStringLiteral("note.rtfd")), QStringList());
+        EXPECT_EQ(attempt.leftovers(), QStringList());
         break;
       }
-      if (fs.failedFolderClose) {
+      if (attempt.fs.failedFolderClose) {
         EXPECT_EQ(now, expectedNew(c.write));
       } else {
         EXPECT_FALSE(ok);
         EXPECT_FALSE(error.isEmpty());
       }
       // Syncing the folder comes after the new content is in place; any earlier failure keeps the old.
-      if (now != old) {
+      if (now != attempt.old) {
         EXPECT_EQ(now, expectedNew(c.write));
       }
-      EXPECT_EQ(strays(dir.path(), QStringLiteral("note.rtfd")), QStringList());
+      EXPECT_EQ(attempt.leftovers(), QStringList());
     }
   }
 }
@@ -197,25 +208,18 @@ TEST(AtomicWrite, ACrashAtAnyStepLeavesOldOrNewContent) {
     SCOPED_TRACE(c.label);
     for (int failAt = 1;; ++failAt) {
       SCOPED_TRACE(failAt);
-      QTemporaryDir dir;
-      const QString dest = dir.path() + QStringLiteral("/note.rtfd");
-      prepare(dest, c.before);
-      const QString old = describeItem(dest);
-
-      FaultyFileSystem fs;
-      fs.failAt = failAt;
-      fs.crash = true;
+      Attempt attempt(c, failAt, true);
       bool crashed = false;
       {
-        ScopedFileSystem scope(fs);
+        ScopedFileSystem scope(attempt.fs);
         try {
-          run(dest, c.write, nullptr);
+          run(attempt.dest, c.write, nullptr);
         } catch (const FaultyFileSystem::Crash&) {
           crashed = true;
         }
       }
-      const QString now = describeItem(dest);
-      EXPECT_TRUE(now == old || now == expectedNew(c.write)) << now.toStdString();
+      const QString now = attempt.now();
+      EXPECT_TRUE(now == attempt.old || now == expectedNew(c.write)) << now.toStdString();
       if (!crashed) break;
     }
   }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QUrl>
 
+#include "platform/store/ObjectStore.h"
+
 namespace quillet {
 
 // The one place that knows where Quillet keeps its data and which web pages it opens.
@@ -10,7 +12,7 @@ namespace quillet {
 class URLProvider {
  public:
   static constexpr const char* kBundleIdentifier = "com.quilletapp.Quillet";
-  static constexpr const char* kDatabaseFileName = "default.sqlite";
+  static constexpr const char* kDatabaseFileName = ObjectStore::kDefaultFileName;
 
   // $XDG_DATA_HOME, the counterpart of Application Support.
   static QString applicationSupportPath();

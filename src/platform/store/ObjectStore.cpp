@@ -206,16 +206,16 @@ ObjectStore::OpenOutcome ObjectStore::openFile(const QString& path, const std::v
   try {
     auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
                                                  busyTimeoutMs);
-    // The first statement reads the file's header: a file that is not SQLite fails here.
-    const std::string mode = db->execAndGet("PRAGMA journal_mode=WAL").getString();
-    if (mode != "wal") QLOG_INFO("the object store at {} runs in journal mode {}", path, mode);
-    const std::string check = db->execAndGet("PRAGMA quick_check").getString();
-    if (check != "ok") {
-      *error = QStringLiteral("the file is damaged (%1)").arg(QString::fromStdString(check));
-      return OpenOutcome::Unusable;
-    }
+    // Only reads until the file is known to be ours and sound, so that a file we keep aside is
+    // kept exactly as we found it. The first read fails for a file that is not SQLite.
     const int tables = db->execAndGet("SELECT count(*) FROM sqlite_master").getInt();
     const int appId = db->execAndGet("PRAGMA application_id").getInt();
+    const std::string check = db->execAndGet("PRAGMA quick_check").getString();
+    if (check != "ok") {
+      const QString report = QString::fromStdString(check).simplified();
+      *error = QStringLiteral("the file is damaged (%1)").arg(report.left(200));
+      return OpenOutcome::Unusable;
+    }
     if (tables > 0 && appId != kApplicationId) {
       *error = QStringLiteral("the file holds another program's tables");
       return OpenOutcome::Unusable;
@@ -227,6 +227,8 @@ ObjectStore::OpenOutcome ObjectStore::openFile(const QString& path, const std::v
       if (!ensureSchema(*db, *s, error, &unexpected)) return unexpected ? OpenOutcome::Unusable : OpenOutcome::Failed;
     }
     transaction.commit();
+    const std::string mode = db->execAndGet("PRAGMA journal_mode=WAL").getString();
+    if (mode != "wal") QLOG_INFO("the object store at {} runs in journal mode {}", path, mode);
     handle = std::move(db);
     return OpenOutcome::Opened;
   } catch (const SQLite::Exception& e) {

@@ -1,0 +1,334 @@
+#include "platform/store/ObjectStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <gtest/gtest.h>
+
+#include "support/TestSupport.h"
+
+namespace quillet {
+namespace {
+
+// Small record classes of our own, so that the store is tested apart from the application's.
+class Item : public Record {
+ public:
+  static const RecordSchema& schema() {
+    static const RecordSchema s{QStringLiteral("Item"),
+                                QStringLiteral("id"),
+                                {{QStringLiteral("id"), FieldType::String, false, [] { return QVariant(QStringLiteral("?")); }},
+                                 {QStringLiteral("name"), FieldType::String, true, {}},
+                                 {QStringLiteral("due"), FieldType::OptionalDate, false, {}},
+                                 {QStringLiteral("done"), FieldType::Bool, false, {}}},
+                                {},
+                                {{QStringLiteral("name")}},
+                                [] { return std::make_shared<Item>(); }};
+    return s;
+  }
+  Item() : Record(schema()) {}
+  static std::shared_ptr<Item> make(const QString& id, const QString& name) {
+    auto item = std::make_shared<Item>();
+    item->setValue(0, id);
+    item->setValue(1, name);
+    return item;
+  }
+  QString id() const { return stringValue(0); }
+  QString name() const { return stringValue(1); }
+  std::optional<QDateTime> due() const { return dateValue(2); }
+  bool done() const { return boolValue(3); }
+};
+
+class Shelf : public Record {
+ public:
+  static const RecordSchema& schema() {
+    static const RecordSchema s{QStringLiteral("Shelf"),
+                                QStringLiteral("id"),
+                                {{QStringLiteral("id"), FieldType::String, false, {}}},
+                                {{QStringLiteral("items"), &Item::schema}},
+                                {},
+                                [] { return std::make_shared<Shelf>(); }};
+    return s;
+  }
+  Shelf() : Record(schema()) {}
+  std::vector<std::shared_ptr<Item>> items() const { return listValue<Item>(0); }
+  void append(const std::shared_ptr<Item>& item) { appendToList(0, item); }
+};
+
+QStringList ids(const std::vector<std::shared_ptr<Item>>& items) {
+  QStringList out;
+  for (const auto& i : items) out << i->id();
+  return out;
+}
+
+class ObjectStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = test::dataDir() + QStringLiteral("/store-") +
+           QString::fromStdString(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    QDir(dir_).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(dir_));
+    path_ = dir_ + QStringLiteral("/") + QLatin1String(ObjectStore::kDefaultFileName);
+    ObjectStore::setBusyTimeoutForTesting(50);
+  }
+  std::shared_ptr<ObjectStore> open() { return ObjectStore::open(path_, {&Item::schema(), &Shelf::schema()}); }
+
+  // A store with a shelf holding items a, b, c.
+  std::shared_ptr<ObjectStore> filled() {
+    auto store = open();
+    auto shelf = std::make_shared<Shelf>();
+    shelf->setValue(0, QStringLiteral("s"));
+    for (const char* id : {"a", "b", "c"}) shelf->append(Item::make(QLatin1String(id), QStringLiteral("item ") + id));
+    EXPECT_TRUE(store->write([&] { store->add(shelf); }));
+    return store;
+  }
+
+  QString dir_;
+  QString path_;
+};
+
+TEST_F(ObjectStoreTest, RecordsAndListOrderSurviveReopeningInWalMode) {
+  {
+    auto store = filled();
+    auto item = store->objectForPrimaryKey<Item>(QStringLiteral("b"));
+    ASSERT_TRUE(item);
+    const QDateTime due = QDateTime::fromMSecsSinceEpoch(1700000000123);
+    EXPECT_TRUE(store->write([&] {
+      item->setValue(2, due);
+      item->setValue(3, true);
+    }));
+  }
+  {
+    SQLite::Database raw(path_.toStdString());
+    EXPECT_EQ(raw.execAndGet("PRAGMA journal_mode").getString(), "wal");
+  }
+  auto store = open();
+  auto shelf = store->first<Shelf>();
+  ASSERT_TRUE(shelf);
+  EXPECT_EQ(ids(shelf->items()), (QStringList{"a", "b", "c"}));
+  const auto b = shelf->items()[1];
+  EXPECT_EQ(b->name(), QStringLiteral("item b"));
+  EXPECT_EQ(b->due(), QDateTime::fromMSecsSinceEpoch(1700000000123));
+  EXPECT_TRUE(b->done());
+  EXPECT_FALSE(shelf->items()[0]->due().has_value());
+  EXPECT_EQ(store->count(Item::schema()), 3);
+}
+
+TEST_F(ObjectStoreTest, EveryOpeningOfOneFileSharesTheStoreAndItsLiveRecords) {
+  auto first = filled();
+  auto second = ObjectStore::open(dir_ + QStringLiteral("/./") + QLatin1String(ObjectStore::kDefaultFileName),
+                                  {&Item::schema()});
+  EXPECT_EQ(first.get(), second.get());
+
+  auto viaQuery = second->objectForPrimaryKey<Item>(QStringLiteral("a"));
+  auto viaList = first->first<Shelf>()->items()[0];
+  EXPECT_EQ(viaQuery.get(), viaList.get());
+  EXPECT_TRUE(second->write([&] { viaQuery->setValue(1, QStringLiteral("renamed")); }));
+  EXPECT_EQ(viaList->name(), QStringLiteral("renamed"));
+
+  // An unstored copy with a taken key updates the live record instead of making a second one.
+  auto copy = Item::make(QStringLiteral("a"), QStringLiteral("copied"));
+  std::shared_ptr<Item> live;
+  EXPECT_TRUE(first->write([&] { live = first->addOrUpdate(copy); }));
+  EXPECT_EQ(live.get(), viaQuery.get());
+  EXPECT_EQ(viaQuery->name(), QStringLiteral("copied"));
+  EXPECT_FALSE(copy->isStored());
+  EXPECT_EQ(first->count(Item::schema()), 3);
+}
+
+TEST_F(ObjectStoreTest, QueriesBindTheirValuesAndMatchCanonicallyEquivalentText) {
+  auto store = open();
+  const QString composed = QStringLiteral("caf\u00e9");
+  const QString decomposed = QStringLiteral("cafe\u0301");
+  EXPECT_TRUE(store->write([&] {
+    store->add(Item::make(QStringLiteral("1"), composed));
+    store->add(Item::make(QStringLiteral("2"), QStringLiteral("x' OR '1'='1")));
+    store->add(Item::make(QStringLiteral("3"), QStringLiteral("b")));
+    store->add(Item::make(QStringLiteral("4"), decomposed));
+  }));
+  struct Case {
+    Query query;
+    QStringList expected;
+  } cases[] = {
+      {Query(), {"1", "2", "3", "4"}},
+      {Query().where("name", decomposed), {"1", "4"}},
+      {Query().where("name", composed).where("id", "4"), {"4"}},
+      {Query().where("name", "x' OR '1'='1"), {"2"}},
+      {Query().where("name", "' OR 1=1 --"), {}},
+      {Query().orderBy("id", false).limit(2), {"4", "3"}},
+      {Query().where("no such field", "b"), {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ids(store->objects<Item>(c.query)), c.expected);
+  // The stored text keeps its own spelling.
+  EXPECT_EQ(store->objectForPrimaryKey<Item>(QStringLiteral("4"))->name(), decomposed);
+}
+
+TEST_F(ObjectStoreTest, DeletedRecordIsInvalidatedLeavesItsListsAndReadsEmpty) {
+  auto store = filled();
+  auto shelf = store->first<Shelf>();
+  auto b = shelf->items()[1];
+  EXPECT_TRUE(store->write([&] { store->remove(b); }));
+  EXPECT_TRUE(b->isInvalidated());
+  EXPECT_FALSE(b->isStored());
+  EXPECT_EQ(b->id(), QString());
+  EXPECT_EQ(b->name(), QString());
+  EXPECT_FALSE(b->done());
+  {
+    test::LogCapture log;
+    EXPECT_FALSE(b->setValue(1, QStringLiteral("again")));
+    EXPECT_TRUE(log.contains("deleted"));
+  }
+  EXPECT_EQ(ids(shelf->items()), (QStringList{"a", "c"}));
+  EXPECT_FALSE(store->objectForPrimaryKey<Item>(QStringLiteral("b")));
+
+  // Deleting the owner leaves its items; an invalidated list reads empty.
+  EXPECT_TRUE(store->write([&] { store->remove(shelf); }));
+  EXPECT_TRUE(shelf->items().empty());
+  EXPECT_EQ(store->count(Item::schema()), 2);
+
+  // A deleted record cannot be deleted or stored again.
+  QString error;
+  EXPECT_FALSE(store->write([&] { store->remove(b); }, &error));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_FALSE(store->write([&] { store->add(b); }));
+}
+
+TEST_F(ObjectStoreTest, ChangesOutsideAWriteTransactionAreRefused) {
+  auto store = filled();
+  auto a = store->objectForPrimaryKey<Item>(QStringLiteral("a"));
+  test::LogCapture log;
+  EXPECT_FALSE(a->setValue(1, QStringLiteral("sneaky")));
+  store->add(Item::make(QStringLiteral("z"), QString()));
+  EXPECT_EQ(a->name(), QStringLiteral("item a"));
+  EXPECT_EQ(store->count(Item::schema()), 3);
+  EXPECT_TRUE(log.contains("outside a write transaction"));
+  bool nested = true;
+  EXPECT_TRUE(store->write([&] { nested = store->write([] {}); }));
+  EXPECT_FALSE(nested);
+}
+
+// Every kind of change, failed by the test seam after its statements ran: the stored state and
+// the live records are as before, records added in the failed transaction are unstored again.
+TEST_F(ObjectStoreTest, FailedTransactionRollsBackEveryKindOfChange) {
+  struct Case {
+    const char* name;
+    std::function<void(ObjectStore&, Shelf&, Item& a)> change;
+  } cases[] = {
+      {"field", [](ObjectStore&, Shelf&, Item& a) { a.setValue(1, QStringLiteral("changed")); }},
+      {"add", [](ObjectStore& s, Shelf&, Item&) { s.add(Item::make(QStringLiteral("new"), QString())); }},
+      {"append", [](ObjectStore&, Shelf& shelf, Item&) { shelf.append(Item::make(QStringLiteral("new"), QString())); }},
+      {"remove", [](ObjectStore& s, Shelf&, Item& a) { s.remove(a.shared_from_this()); }},
+      {"upsert", [](ObjectStore& s, Shelf&, Item&) { s.addOrUpdate(Item::make(QStringLiteral("a"), QStringLiteral("x"))); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    auto store = filled();
+    auto shelf = store->first<Shelf>();
+    auto a = shelf->items()[0];
+    store->setWriteFailureForTesting(QStringLiteral("disk on fire"));
+    QString error;
+    EXPECT_FALSE(store->write([&] { c.change(*store, *shelf, *a); }, &error));
+    EXPECT_EQ(error, QStringLiteral("disk on fire"));
+    store->clearWriteFailureForTesting();
+
+    const auto check = [&](ObjectStore& s) {
+      EXPECT_EQ(ids(s.first<Shelf>()->items()), (QStringList{"a", "b", "c"}));
+      EXPECT_EQ(s.objectForPrimaryKey<Item>(QStringLiteral("a"))->name(), QStringLiteral("item a"));
+      EXPECT_EQ(s.count(Item::schema()), 3);
+    };
+    check(*store);
+    EXPECT_TRUE(a->isStored());
+    EXPECT_EQ(store->objectForPrimaryKey<Item>(QStringLiteral("a")).get(), a.get());
+    shelf.reset();
+    a.reset();
+    store.reset();
+    check(*open());
+  }
+}
+
+TEST_F(ObjectStoreTest, RecordAddedInAFailedTransactionKeepsItsValuesUnstored) {
+  auto store = open();
+  auto item = std::make_shared<Item>();
+  // A taken primary key fails the transaction for real, taking the earlier change with it.
+  EXPECT_TRUE(store->write([&] { store->add(Item::make(QStringLiteral("k"), QStringLiteral("first"))); }));
+  QString error;
+  EXPECT_FALSE(store->write(
+      [&] {
+        item->setValue(0, QStringLiteral("fresh"));
+        item->setValue(1, QStringLiteral("kept"));
+        store->add(item);
+        store->add(Item::make(QStringLiteral("k"), QStringLiteral("second")));
+      },
+      &error));
+  EXPECT_TRUE(error.contains(QLatin1String("UNIQUE"))) << error.toStdString();
+  EXPECT_FALSE(item->isStored());
+  EXPECT_FALSE(item->isInvalidated());
+  EXPECT_EQ(item->name(), QStringLiteral("kept"));
+  EXPECT_EQ(ids(store->objects<Item>()), QStringList{"k"});
+  // It can be stored later.
+  EXPECT_TRUE(store->write([&] { store->add(item); }));
+  EXPECT_EQ(ids(store->objects<Item>()), (QStringList{"k", "fresh"}));
+}
+
+// A file we cannot use is logged and kept aside, never deleted, and a fresh store takes its place.
+TEST_F(ObjectStoreTest, UnusableFileIsKeptAsideAndANewStoreOpened) {
+  const auto writeOwnStore = [&](const char* table) {
+    SQLite::Database raw(path_.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    raw.exec(std::string("CREATE TABLE ") + table + " (x TEXT)");
+    raw.exec("INSERT INTO " + std::string(table) + " VALUES ('precious')");
+    if (std::string(table) == "Item") raw.exec("PRAGMA application_id = 1364546644");  // ours, old columns
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+  } cases[] = {
+      {"not SQLite", [&] { test::writeFile(path_, QByteArray("{\\rtf1 this is no database}").repeated(200)); }},
+      {"damaged",
+       [&] {
+         { filled(); }
+         QByteArray bytes = test::readFile(path_);
+         if (bytes.isEmpty()) {  // still in the journal: checkpoint first
+           SQLite::Database raw(path_.toStdString(), SQLite::OPEN_READWRITE);
+           raw.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+           bytes = test::readFile(path_);
+         }
+         for (int i = 4096; i < bytes.size(); ++i) bytes[i] = char(0xA5);
+         QFile::remove(path_ + "-wal");
+         QFile::remove(path_ + "-shm");
+         test::writeFile(path_, bytes);
+       }},
+      {"another program's tables", [&] { writeOwnStore("Accounts"); }},
+      {"unexpected columns", [&] { writeOwnStore("Item"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    c.prepare();
+    const QByteArray before = test::readFile(path_);
+    test::LogCapture log;
+    auto store = open();
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(log.contains("kept as"));
+    ASSERT_FALSE(store->keptAsidePath().isEmpty());
+    EXPECT_EQ(test::readFile(store->keptAsidePath()), before);
+    EXPECT_EQ(store->count(Item::schema()), 0);
+    EXPECT_TRUE(store->write([&] { store->add(Item::make(QStringLiteral("n"), QString())); }));
+    EXPECT_EQ(store->objects<Item>().size(), 1u);
+  }
+}
+
+TEST_F(ObjectStoreTest, FileLockedByAnotherConnectionIsKeptAside) {
+  { filled(); }
+  SQLite::Database other(path_.toStdString(), SQLite::OPEN_READWRITE);
+  other.exec("PRAGMA locking_mode = EXCLUSIVE");
+  other.exec("BEGIN EXCLUSIVE");
+  test::LogCapture log;
+  auto store = open();
+  ASSERT_TRUE(store);
+  EXPECT_TRUE(log.contains("kept as"));
+  EXPECT_TRUE(QFile::exists(store->keptAsidePath()));
+  EXPECT_EQ(store->count(Item::schema()), 0);
+}
+
+}  // namespace
+}  // namespace quillet

@@ -1,5 +1,6 @@
 #include "store/RecordStore.h"
 
+#include "platform/log/Logger.h"
 #include "store/Note.h"
 #include "store/Quillet.h"
 #include "store/Task.h"
@@ -17,5 +18,17 @@ const std::vector<const RecordSchema*>& RecordStore::schemas() {
 std::shared_ptr<ObjectStore> RecordStore::open() { return open(URLProvider::databaseFileURL().toLocalFile()); }
 
 std::shared_ptr<ObjectStore> RecordStore::open(const QString& path) { return ObjectStore::open(path, schemas()); }
+
+bool RecordStore::write(const char* operation, const std::function<void(ObjectStore&)>& body) {
+  const auto db = open();
+  if (!db) {
+    QLOG_ERROR("{}: the store cannot be opened", operation);
+    return false;
+  }
+  QString error;
+  if (db->write([&] { body(*db); }, &error)) return true;
+  QLOG_ERROR("{}: {}", operation, error);
+  return false;
+}
 
 }  // namespace quillet

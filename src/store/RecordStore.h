@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,6 +17,11 @@ class RecordStore {
   static const std::vector<const RecordSchema*>& schemas();
   static std::shared_ptr<ObjectStore> open();
   static std::shared_ptr<ObjectStore> open(const QString& path);
+
+  // One write transaction on a connection of its own to the application's store, as the records'
+  // own operations make them: a store that cannot be opened or a failed transaction is logged at
+  // error level, naming `operation`. True when the transaction was committed.
+  static bool write(const char* operation, const std::function<void(ObjectStore&)>& body);
 };
 
 }  // namespace quillet

@@ -33,21 +33,16 @@ void Task::complete() { storeCompletion(true, "complete()"); }
 void Task::incomplete() { storeCompletion(false, "incomplete()"); }
 
 void Task::storeCompletion(bool done, const char* operation) {
-  const auto db = RecordStore::open();
   const auto self = weak_from_this().lock();
-  if (!db || !self) {
-    QLOG_ERROR("{}: {}", operation, db ? "the task is not held by anyone" : "the store cannot be opened");
+  if (!self) {
+    QLOG_ERROR("{}: the task is not held by anyone", operation);
     return;
   }
-  QString error;
-  const bool ok = db->write(
-      [&] {
-        setCompletionDate(done ? std::optional<QDateTime>(QDateTime::currentDateTime()) : std::nullopt);
-        setIsComplete(done);
-        db->addOrUpdate(self);
-      },
-      &error);
-  if (!ok) QLOG_ERROR("{}: {}", operation, error);
+  RecordStore::write(operation, [&](ObjectStore& db) {
+    setCompletionDate(done ? std::optional<QDateTime>(QDateTime::currentDateTime()) : std::nullopt);
+    setIsComplete(done);
+    db.addOrUpdate(self);
+  });
 }
 
 }  // namespace quillet

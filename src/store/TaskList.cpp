@@ -26,41 +26,24 @@ const RecordSchema& TaskList::schema() {
 TaskList::TaskList() : Record(schema()) {}
 
 void TaskList::addTask(const QString& title) {
-  const auto db = RecordStore::open();
   const auto self = weak_from_this().lock();
-  if (!db || !self) {
-    QLOG_ERROR("addTask: {}", db ? "the list is not held by anyone" : "the store cannot be opened");
+  if (!self) {
+    QLOG_ERROR("addTask: the list is not held by anyone");
     return;
   }
   const auto task = std::make_shared<Task>();
-  QString error;
-  const bool ok = db->write(
-      [&] {
-        task->setCreationDate(QDateTime::currentDateTime());
-        task->setTitle(title + CreationStamp::now());
-        appendTask(task);
-        db->addOrUpdate(self);
-      },
-      &error);
-  if (!ok) {
-    QLOG_ERROR("addTask: {}", error);
-    return;
-  }
-  NotificationCenter::defaultCenter().post(QLatin1String(Notifications::TaskAdded), task);
+  const bool ok = RecordStore::write("addTask", [&](ObjectStore& db) {
+    task->setCreationDate(QDateTime::currentDateTime());
+    task->setTitle(title + CreationStamp::now());
+    appendTask(task);
+    db.addOrUpdate(self);
+  });
+  if (ok) NotificationCenter::defaultCenter().post(QLatin1String(Notifications::TaskAdded), task);
 }
 
 void TaskList::removeTask(const std::shared_ptr<Task>& task) {
-  const auto db = RecordStore::open();
-  if (!db) {
-    QLOG_ERROR("removeTask: the store cannot be opened");
-    return;
-  }
-  QString error;
-  if (!db->write([&] { db->remove(task); }, &error)) {
-    QLOG_ERROR("removeTask: {}", error);
-    return;
-  }
-  NotificationCenter::defaultCenter().post(QLatin1String(Notifications::TaskRemoved));
+  if (RecordStore::write("removeTask", [&](ObjectStore& db) { db.remove(task); }))
+    NotificationCenter::defaultCenter().post(QLatin1String(Notifications::TaskRemoved));
 }
 
 }  // namespace quillet

@@ -22,9 +22,10 @@ namespace {
 
 int busyTimeoutMs = 2000;
 
+// Never destroyed: stores held by process-long singletons unregister themselves at exit.
 std::map<QString, std::weak_ptr<ObjectStore>>& registry() {
-  static std::map<QString, std::weak_ptr<ObjectStore>> stores;
-  return stores;
+  static auto* stores = new std::map<QString, std::weak_ptr<ObjectStore>>();
+  return *stores;
 }
 
 QString registryKey(const QString& path) {

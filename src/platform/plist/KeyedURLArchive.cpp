@@ -31,11 +31,20 @@ class Reader {
  public:
   explicit Reader(plist_t objects) : objects_(objects) {}
 
-  // The object a UID node points at, or null.
+  // The object a reference points at, or null. Binary archives hold UID nodes; in XML a
+  // reference is a dictionary whose only key is "CF$UID", which libplist leaves as it is.
   plist_t deref(plist_t node) {
-    if (!node || plist_get_node_type(node) != PLIST_UID) return nullptr;
+    if (!node) return nullptr;
     uint64_t index = 0;
-    plist_get_uid_val(node, &index);
+    if (plist_get_node_type(node) == PLIST_UID) {
+      plist_get_uid_val(node, &index);
+    } else if (plist_get_node_type(node) == PLIST_DICT && plist_dict_get_size(node) == 1) {
+      plist_t value = plist_dict_get_item(node, "CF$UID");
+      if (!value || plist_get_node_type(value) != PLIST_UINT) return nullptr;
+      plist_get_uint_val(value, &index);
+    } else {
+      return nullptr;
+    }
     if (index >= plist_array_get_size(objects_)) return nullptr;
     return plist_array_get_item(objects_, uint32_t(index));
   }

@@ -66,9 +66,14 @@ std::optional<QUrl> locationIn(const QString& folder, const QString& relative) {
 // The flat layout's relative name: no slash, so the file lies in the application folder.
 QString flatName(const QString& docID) { return QString(docID).replace(QLatin1Char('/'), QLatin1Char(' ')); }
 
-// A note package holds files only; a folder with folders inside holds other notes.
-bool holdsFolders(const QString& path) {
-  return !QDir(path).entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty();
+// A note package holds its text and attachments only; a folder with folders or note files
+// inside is where other notes live.
+bool holdsOtherNotes(const QString& path) {
+  const QFileInfoList entries = QDir(path).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  for (const QFileInfo& entry : entries) {
+    if (entry.isDir() || entry.fileName().endsWith(QLatin1String(kExtension))) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -133,7 +138,7 @@ bool RTFFileManager::createFileFor(const QString& bundleID, const QString& docID
   const auto location = fileURLFor(bundleID, docID);
   if (!location) return false;
   const QString path = location->toLocalFile();
-  if (QFileInfo(path).isDir() && holdsFolders(path)) {
+  if (QFileInfo(path).isDir() && holdsOtherNotes(path)) {
     QLOG_ERROR("{} holds other notes; not writing over it", path);
     return false;
   }
@@ -176,7 +181,7 @@ bool RTFFileManager::removeFileForNote(const QString& bundleID, const QString& d
   }
   bool removed = false;
   if (info.isDir() && !info.isSymLink()) {
-    if (holdsFolders(path)) {
+    if (holdsOtherNotes(path)) {
       printLine(QStringLiteral("“%1” couldn’t be removed because it holds other notes.").arg(path));
       return false;
     }

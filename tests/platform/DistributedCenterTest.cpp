@@ -1,5 +1,6 @@
 #include "platform/distributed/DBusDistributedCenter.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QProcess>
 #include <QStandardPaths>
@@ -47,16 +48,19 @@ TEST(DBusDistributedCenter, ObserversHearPostsFromAnyConnection) {
   if (!haveSessionBus()) GTEST_SKIP() << "needs a session bus (the test runner starts one)";
   DBusDistributedCenter listener(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("listener")));
   DBusDistributedCenter poster(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("poster")));
+  // Names of this process only: other tests post on the same bus at the same time.
+  const QString mine = QStringLiteral("QuilletTest%1").arg(QCoreApplication::applicationPid());
+  const QString other = mine + QStringLiteral("Other");
   QStringList heard;
-  listener.addObserver(QStringLiteral("QuilletChangedNote"), [&](const QString& name) { heard << name; });
-  const auto other = listener.addObserver(QStringLiteral("Other"), [&](const QString& name) { heard << name; });
-  listener.removeObserver(other);
+  listener.addObserver(mine, [&](const QString& name) { heard << name; });
+  const auto removed = listener.addObserver(other, [&](const QString& name) { heard << name; });
+  listener.removeObserver(removed);
 
-  poster.post(QStringLiteral("Other"));
-  poster.post(QStringLiteral("QuilletChangedNote"));
+  poster.post(other);
+  poster.post(mine);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !heard.isEmpty(); }, 5000));
   QTest::qWait(50);
-  EXPECT_EQ(heard, QStringList{QStringLiteral("QuilletChangedNote")});
+  EXPECT_EQ(heard, QStringList{mine});
 }
 
 TEST(DBusDistributedCenter, WithoutABusLogsAndCarriesOn) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <plist/plist.h>
 
+#include "platform/foundation/PropertyList.h"
 #include "support/TestSupport.h"
 
 namespace quillet {
@@ -65,14 +66,8 @@ TEST(KeyedURLArchive, DecodesTheArchiveTheSystemWrites) {
 TEST(KeyedURLArchive, RejectsEverythingButAnArrayOfURLs) {
   const std::string good = fixture();
   const std::string binary = *KeyedURLArchive::encode({"file:///a", "file:///b"});
-  plist_t plainArray = plist_new_array();
-  plist_array_append_item(plainArray, plist_new_string("file:///a"));
-  char* bin = nullptr;
-  uint32_t length = 0;
-  plist_to_bin(plainArray, &bin, &length);
-  const std::string plainArrayBytes(bin, length);
-  plist_to_bin_free(bin);
-  plist_free(plainArray);
+  const std::string plainArrayBytes =
+      PropertyList::serialize(QVariantList{QStringLiteral("file:///a")})->toStdString();
 
   const struct {
     const char* what;

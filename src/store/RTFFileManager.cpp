@@ -81,7 +81,7 @@ bool holdsOtherNotes(const QString& path) {
 RTFFileManager::RTFFileManager(RTFWriter writer) : writer_(std::move(writer)) {}
 
 RTFFileManager& RTFFileManager::shared() {
-  // The rich-text codec installs its writer in the shared instance when it is linked in.
+  // No RTF writer is wired in yet: creating a note file logs that and fails, nothing is written.
   return Shared<RTFFileManager>::get([] { return new RTFFileManager; });
 }
 

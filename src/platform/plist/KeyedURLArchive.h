@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillet {
+
+// The keyed archive (NSKeyedArchiver form) of an array of URLs: the stored form of the badge
+// list, shared with the file-manager extension. Only std and libplist, no Qt, so that the
+// extension can use it inside the file manager's process.
+class KeyedURLArchive {
+ public:
+  // A binary property list whose root object is an NSArray of NSURL, each an absolute URL
+  // string without a base. No value when `urls` holds an empty string or one with NUL.
+  static std::optional<std::string> encode(const std::vector<std::string>& urls);
+
+  // The URL strings in stored order. Strict: the archive must be exactly an NSArray or
+  // NSMutableArray of NSURL objects without a base; anything else gives no value. `error`
+  // receives the reason.
+  static std::optional<std::vector<std::string>> decode(const std::string& bytes, std::string* error = nullptr);
+};
+
+}  // namespace quillet

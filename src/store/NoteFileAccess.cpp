@@ -4,16 +4,22 @@
 
 #include "platform/foundation/Shared.h"
 #include "platform/log/Logger.h"
+#include "store/RTFFileManager.h"
+#include "store/URLtoPathConverter.h"
 
 namespace quillet {
 
 NoteFileAccess::NoteFileAccess() {
-  // MISSING-SEAM: the note-file layout (RTFFileManager, the strict URL parser) and the RTF/RTFD
-  // reader are wired in here once they are part of the build. Until then no location is known
-  // and no file reads, so the text queries answer empty.
-  isURLWithScheme = [](const QString&) { return false; };
-  noteFilePath = [](const QString&, const QString&) { return QString(); };
-  oldNoteFilePath = [](const QString&, const QString&) { return QString(); };
+  isURLWithScheme = [](const QString& docID) { return URLtoPathConverter::isURLWithDocID(docID); };
+  noteFilePath = [](const QString& bundleID, const QString& docID) {
+    const auto url = RTFFileManager::shared().fileURLFor(bundleID, docID);
+    return url ? url->toLocalFile() : QString();
+  };
+  oldNoteFilePath = [](const QString& bundleID, const QString& docID) {
+    const auto url = RTFFileManager::shared().oldFileURLForBundleID(bundleID, docID);
+    return url ? url->toLocalFile() : QString();
+  };
+  // MISSING-SEAM: the RTF/RTFD reader is wired in here once it is part of the build.
   readRichTextFile = [](const QString&) {
     return ReadResult{ReadResult::Status::Unreadable, {}, QStringLiteral("no rich-text reader is available")};
   };

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+namespace quillet::ScriptFolder {
+
+// The scripts of `folder`: its plain files (or links to files) that are not hidden and whose
+// extension is exactly `extension`. No value, and `error` set, when the folder cannot be listed.
+std::optional<QList<QUrl>> list(const QString& folder, const QString& extension, QString* error);
+
+}  // namespace quillet::ScriptFolder

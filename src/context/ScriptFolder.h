@@ -11,4 +11,7 @@ namespace quillet::ScriptFolder {
 // extension is exactly `extension`. No value, and `error` set, when the folder cannot be listed.
 std::optional<QList<QUrl>> list(const QString& folder, const QString& extension, QString* error);
 
+// Whether `fileName` is one of list()'s scripts, without building the whole list.
+bool contains(const QString& folder, const QString& fileName, const QString& extension, QString* error);
+
 }  // namespace quillet::ScriptFolder

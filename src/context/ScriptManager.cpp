@@ -67,7 +67,11 @@ bool ScriptManager::hasUsableScript(const QString& bundleID) const {
   // The same answer as looking for the candidate among useableScriptsURLs(), with one
   // application lookup instead of one per installed script.
   const QUrl candidate = scriptURLFor(bundleID);
-  return installedScriptsURLs().contains(candidate) && isUsable(candidate);
+  QString error;
+  const bool installed = ScriptFolder::contains(installer_.scriptsFolder(), QFileInfo(candidate.toLocalFile()).fileName(),
+                                                QLatin1String(kScriptExtension), &error);
+  if (!error.isEmpty()) QLOG_INFO("{}", error);
+  return installed && isUsable(candidate);
 }
 
 QByteArray ScriptManager::scriptTemplate(const QString& bundleID) {

@@ -136,6 +136,8 @@ void X11HotkeyGrabber::ungrab(Id id) {
   if (it == grabs_.end()) return;
   ungrabKeys(it->second);
   grabs_.erase(it);
+  // Wait until the server has released the keys, so that whoever grabs them next gets them.
+  std::free(xcb_get_input_focus_reply(connection_->xcb(), xcb_get_input_focus(connection_->xcb()), nullptr));
   connection_->flush();
 }
 

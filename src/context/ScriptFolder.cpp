@@ -6,6 +6,8 @@
 #include <cstring>
 #include <dirent.h>
 
+#include "platform/log/Logger.h"
+
 namespace quillet::ScriptFolder {
 
 namespace {
@@ -42,6 +44,16 @@ std::optional<QList<QUrl>> list(const QString& folder, const QString& extension,
   });
   if (!listed) return std::nullopt;
   return scripts;
+}
+
+QList<QUrl> listOrLog(const QString& folder, const QString& extension, spdlog::level::level_enum level) {
+  QString error;
+  auto scripts = list(folder, extension, &error);
+  if (!scripts) {
+    QLOG_AT(level, "{}", error);
+    return {};
+  }
+  return *scripts;
 }
 
 bool contains(const QString& folder, const QString& fileName, const QString& extension, QString* error) {

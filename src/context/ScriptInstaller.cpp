@@ -5,15 +5,11 @@
 #include <QFileInfo>
 
 #include "context/ScriptFolder.h"
+#include "context/ScriptManager.h"
 #include "platform/log/Logger.h"
 #include "store/URLProvider.h"
 
 namespace quillet {
-namespace {
-
-constexpr const char* kExtension = "sh";
-
-}  // namespace
 
 ScriptInstaller::ScriptInstaller(QString scriptsFolder, QString bundledFolder)
     : scriptsFolder_(std::move(scriptsFolder)), bundledFolder_(std::move(bundledFolder)) {}
@@ -27,13 +23,7 @@ QString ScriptInstaller::bundledFolder() const {
 }
 
 QList<QUrl> ScriptInstaller::scriptSourceURLsAtURL(const QUrl& folder) const {
-  QString error;
-  auto scripts = ScriptFolder::list(folder.toLocalFile(), QLatin1String(kExtension), &error);
-  if (!scripts) {
-    QLOG_ERROR("{}", error);
-    return {};
-  }
-  return *scripts;
+  return ScriptFolder::listOrLog(folder.toLocalFile(), QLatin1String(ScriptManager::kScriptExtension), spdlog::level::err);
 }
 
 bool ScriptInstaller::hasInstalledScripts() const {

@@ -32,13 +32,7 @@ ScriptManager& ScriptManager::shared() {
 }
 
 QList<QUrl> ScriptManager::scriptSourceURLsAtURL(const QUrl& folder) const {
-  QString error;
-  auto scripts = ScriptFolder::list(folder.toLocalFile(), QLatin1String(kScriptExtension), &error);
-  if (!scripts) {
-    QLOG_INFO("{}", error);
-    return {};
-  }
-  return *scripts;
+  return ScriptFolder::listOrLog(folder.toLocalFile(), QLatin1String(kScriptExtension), spdlog::level::info);
 }
 
 QList<QUrl> ScriptManager::installedScriptsURLs() const {

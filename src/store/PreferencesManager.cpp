@@ -1,10 +1,13 @@
 #include "store/PreferencesManager.h"
 
+#include "context/ContextObserver.h"
 #include "notewindow/QLTheme.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Shared.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/hotkeys/ShortcutBinder.h"
 #include "platform/log/Logger.h"
+#include "platform/workspace/Workspace.h"
 
 #include <cmath>
 
@@ -56,7 +59,12 @@ PreferencesManager::PreferencesManager(UserDefaults& defaults, NotificationCente
   loadPreferences();
 }
 
-PreferencesManager::~PreferencesManager() { defaults_.synchronize(); }
+PreferencesManager::~PreferencesManager() {
+  if (shortcutBinder_) {
+    for (int binding : shortcutBindings_) shortcutBinder_->unbind(binding);
+  }
+  defaults_.synchronize();
+}
 
 PreferencesManager& PreferencesManager::shared() {
   return Shared<PreferencesManager>::get(
@@ -77,7 +85,25 @@ void PreferencesManager::registerDefaultPreferences() {
 }
 
 void PreferencesManager::setupShortcuts() {
-  // The global shortcut binder attaches the five shortcut keys here once it is available.
+  shortcutBinder_ = &ShortcutBinder::shared();
+  const auto bind = [&](const char* key, std::function<void()> action) {
+    shortcutBindings_.push_back(shortcutBinder_->bind(defaults_, QLatin1String(key), std::move(action)));
+  };
+  bind(Keys::ShortcutShowHide, [this] { center_.post(QLatin1String(ShortcutNotifications::ShowHideShortcutFired)); });
+  bind(Keys::ShorcutShowHideBrowser,
+       [this] { center_.post(QLatin1String(ShortcutNotifications::ShowHideBrowserShortcutFired)); });
+  bind(Keys::ShortcutVapelmode, [this] {
+    if (!attached_) setVapelMode(!vapelMode_);
+  });
+  bind(Keys::ShortcutAttach, [this] { setAttached(!attached_); });
+  bind(Keys::ShortcutManualProbe, [] {
+    ContextObserver& observer = ContextObserver::shared();
+    if (observer.canProbe()) {
+      observer.probeDocument();
+    } else {
+      Workspace::shared().beep();
+    }
+  });
 }
 
 void PreferencesManager::loadPreferences() {

@@ -5,11 +5,13 @@
 #include <QVariantMap>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace quillet {
 
 class UserDefaults;
 class NotificationCenter;
+class ShortcutBinder;
 
 // The user's preferences: kept in memory, stored in the standard defaults at every change and
 // announced to the rest of the application.
@@ -21,6 +23,12 @@ class PreferencesManager {
     static constexpr const char* DefaultThemeChanged = "DefaultThemeChanged";
     static constexpr const char* DefaultFontChanged = "DefaultFontChanged";
     static constexpr const char* DefaultFontSizeChanged = "DefaultFontSizeChanged";
+  };
+  // Posted by the show/hide shortcuts; the note window controller and the application delegate
+  // act on them.
+  struct ShortcutNotifications {
+    static constexpr const char* ShowHideShortcutFired = "ShowHideShortcutFired";
+    static constexpr const char* ShowHideBrowserShortcutFired = "ShowHideBrowserShortcutFired";
   };
   struct DefaultsKeys {
     static constexpr const char* HasBeenLaunched = "HasBeenLaunched";
@@ -91,6 +99,8 @@ class PreferencesManager {
   double defaultFontSize_ = 14.0;
   bool debugMode_ = false;
   std::optional<std::map<QString, QString>> prefferedModes_;
+  ShortcutBinder* shortcutBinder_ = nullptr;
+  std::vector<int> shortcutBindings_;
 };
 
 }  // namespace quillet

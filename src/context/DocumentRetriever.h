@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "context/AppleScriptOperation.h"
+#include "platform/foundation/OperationQueue.h"
+#include "platform/workspace/RunningApplication.h"
+
+namespace quillet {
+
+class PreferencesManager;
+class ScriptManager;
+class ScriptRunner;
+
+// Receives the document ids that retrieval scripts printed, on the main thread.
+class DocumentRetrieverClient {
+ public:
+  virtual ~DocumentRetrieverClient() = default;
+  virtual void retrieved(const QString& docID, const QString& appID) = 0;
+  virtual void failed(const QString& appID, const QString& reason) = 0;
+};
+
+// Runs retrieval scripts one at a time on its worker thread. A new request cancels the requests
+// still waiting; the script already running finishes and reports.
+class DocumentRetriever : public AppleScriptOperationResultObserver {
+ public:
+  DocumentRetriever(DocumentRetrieverClient* observer, ScriptRunner& runner, ScriptManager& scripts,
+                    PreferencesManager& preferences);
+  // Waits for the running script; its reports, if any, reach nobody.
+  ~DocumentRetriever() override;
+  DocumentRetriever(const DocumentRetriever&) = delete;
+  DocumentRetriever& operator=(const DocumentRetriever&) = delete;
+
+  // `window` tells the script about the window it is asked about.
+  void retrieveDocIDfor(const QString& bundleID, const RunningApplication& window = {});
+
+  void scriptGotResult(const QString& output, const QString& appID) override;
+  void scriptGotError(const QString& error, const QString& appID) override;
+
+  std::size_t operationCount() const { return appleScriptQueue_->operationCount(); }
+
+ private:
+  DocumentRetrieverClient* observer_;
+  ScriptRunner& runner_;
+  ScriptManager& scripts_;
+  PreferencesManager& preferences_;
+  std::unique_ptr<OperationQueue> appleScriptQueue_;
+};
+
+}  // namespace quillet

@@ -1,0 +1,59 @@
+#include "context/ScriptInstaller.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "context/ScriptFolder.h"
+#include "context/ScriptManager.h"
+#include "platform/log/Logger.h"
+#include "store/URLProvider.h"
+
+namespace quillet {
+
+ScriptInstaller::ScriptInstaller(QString scriptsFolder, QString bundledFolder)
+    : scriptsFolder_(std::move(scriptsFolder)), bundledFolder_(std::move(bundledFolder)) {}
+
+QString ScriptInstaller::scriptsFolder() const {
+  return scriptsFolder_.isEmpty() ? URLProvider::scriptInstallURL().toLocalFile() : scriptsFolder_;
+}
+
+QString ScriptInstaller::bundledFolder() const {
+  return bundledFolder_.isEmpty() ? URLProvider::bundledScriptsURL().toLocalFile() : bundledFolder_;
+}
+
+QList<QUrl> ScriptInstaller::scriptSourceURLsAtURL(const QUrl& folder) const {
+  return ScriptFolder::listOrLog(folder.toLocalFile(), QLatin1String(ScriptManager::kScriptExtension), spdlog::level::err);
+}
+
+bool ScriptInstaller::hasInstalledScripts() const {
+  const auto installed = scriptSourceURLsAtURL(QUrl::fromLocalFile(scriptsFolder()));
+  const auto shipped = scriptSourceURLsAtURL(QUrl::fromLocalFile(bundledFolder()));
+  return installed.size() == shipped.size();
+}
+
+void ScriptInstaller::installBundledScripts() {
+  const QString folder = scriptsFolder();
+  if (!QFileInfo::exists(folder)) {
+    QLOG_INFO("Creating scripts folder");
+    if (!QDir().mkpath(folder)) QLOG_ERROR("cannot create the scripts folder {}", folder);
+  }
+  const auto shipped = scriptSourceURLsAtURL(QUrl::fromLocalFile(bundledFolder()));
+  QLOG_INFO("installing {} scripts to {}...", shipped.size(), QUrl::fromLocalFile(folder).toString());
+  for (const QUrl& source : shipped) {
+    const QString destination = QDir(folder).filePath(QFileInfo(source.toLocalFile()).fileName());
+    QFile file(source.toLocalFile());
+    // QFile::copy never replaces an existing file, so a script the user edited stays.
+    if (QFileInfo::exists(destination)) {
+      QLOG_ERROR("cannot install {}: a file of that name is already there", destination);
+      continue;
+    }
+    if (!file.copy(destination)) {
+      QLOG_ERROR("cannot install {}: {}", destination, file.errorString());
+      continue;
+    }
+    QLOG_INFO("Installed {}", QUrl::fromLocalFile(destination).toString());
+  }
+}
+
+}  // namespace quillet

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+namespace quillet {
+
+// Copies the retrieval scripts that ship with Quillet into the user's retrieval-scripts folder,
+// never over a file that is already there.
+class ScriptInstaller {
+ public:
+  // Empty folders: the storage folder's "RetrievalScripts" and the shipped "scripts" resource,
+  // looked up at every call.
+  explicit ScriptInstaller(QString scriptsFolder = QString(), QString bundledFolder = QString());
+
+  // A folder's scripts: its plain files, not hidden, named "*.sh" (exactly). A folder that
+  // cannot be listed gives none, logged at error level.
+  QList<QUrl> scriptSourceURLsAtURL(const QUrl& folder) const;
+  bool hasInstalledScripts() const;
+  void installBundledScripts();
+
+  QString scriptsFolder() const;
+  QString bundledFolder() const;
+
+ private:
+  QString scriptsFolder_;
+  QString bundledFolder_;
+};
+
+}  // namespace quillet

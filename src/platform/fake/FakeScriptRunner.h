@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QStringList>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+
+#include "platform/scripting/ScriptRunner.h"
+
+namespace quillet {
+
+// For tests: answers each script path with a canned output. A held script blocks its run
+// until release() is called, so a test can queue requests behind it.
+class FakeScriptRunner : public ScriptRunner {
+ public:
+  ScriptOutput run(const QString& scriptPath, const RunningApplication& app) override {
+    std::unique_lock lock(mutex_);
+    runs_ << scriptPath;
+    apps_.push_back(app);
+    started_.notify_all();
+    changed_.wait(lock, [&] { return !held_.count(scriptPath); });
+    auto it = outputs_.find(scriptPath);
+    return it == outputs_.end() ? ScriptOutput{} : it->second;
+  }
+
+  void setOutput(const QString& scriptPath, QByteArray out, QByteArray err = {}) {
+    std::lock_guard lock(mutex_);
+    outputs_[scriptPath] = ScriptOutput{std::move(out), std::move(err), false};
+  }
+  void hold(const QString& scriptPath) {
+    std::lock_guard lock(mutex_);
+    held_[scriptPath] = true;
+  }
+  void release(const QString& scriptPath) {
+    {
+      std::lock_guard lock(mutex_);
+      held_.erase(scriptPath);
+    }
+    changed_.notify_all();
+  }
+  // Blocks until `count` runs have started.
+  void waitForRuns(int count) {
+    std::unique_lock lock(mutex_);
+    started_.wait(lock, [&] { return runs_.size() >= count; });
+  }
+  QStringList runs() const {
+    std::lock_guard lock(mutex_);
+    return runs_;
+  }
+  std::vector<RunningApplication> apps() const {
+    std::lock_guard lock(mutex_);
+    return apps_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable changed_, started_;
+  std::map<QString, ScriptOutput> outputs_;
+  std::map<QString, bool> held_;
+  QStringList runs_;
+  std::vector<RunningApplication> apps_;
+};
+
+}  // namespace quillet

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QStringList>
+
+#include "platform/workspace/Workspace.h"
+
+namespace quillet {
+
+// For tests: records what would have been opened, launched or sounded.
+class FakeWorkspace : public Workspace {
+ public:
+  bool openURL(const QUrl& url) override {
+    opened << url.toString();
+    return true;
+  }
+  bool launchApplication(const QString& desktopID) override {
+    launched << desktopID;
+    return true;
+  }
+  void beep() override { ++beeps; }
+
+  QStringList opened;
+  QStringList launched;
+  int beeps = 0;
+};
+
+}  // namespace quillet

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include "platform/scripting/ScriptRunner.h"
+
+namespace quillet {
+
+class UserDefaults;
+
+// Runs a retrieval script as `<runner> <script>` in a process group of its own, with this
+// process's environment plus the four QUILLET_* variables. Both streams are drained while it
+// runs, each kept up to a cap; a run past the time limit is killed with its whole group.
+class ProcessScriptRunner : public ScriptRunner {
+ public:
+  static constexpr const char* kDefaultRunner = "/bin/sh";
+  static constexpr int kDefaultTimeLimitMs = 5000;
+  static constexpr qsizetype kStreamCap = 4 * 1024 * 1024;
+  // The defaults key that names another runner.
+  static constexpr const char* kRunnerDefaultsKey = "ScriptRunnerPath";
+
+  explicit ProcessScriptRunner(QString runnerPath = QString::fromLatin1(kDefaultRunner),
+                               int timeLimitMs = kDefaultTimeLimitMs);
+
+  // The runner named in the defaults (only an absolute path counts), else /bin/sh.
+  static QString runnerFromDefaults(const UserDefaults& defaults);
+
+  ScriptOutput run(const QString& scriptPath, const RunningApplication& app) override;
+
+  const QString& runnerPath() const { return runnerPath_; }
+
+ private:
+  QString runnerPath_;
+  int timeLimitMs_;
+};
+
+}  // namespace quillet

@@ -1,0 +1,107 @@
+#include "platform/scripting/ProcessScriptRunner.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <csignal>
+
+#include "context/AppleScriptOperation.h"
+#include "platform/foundation/UserDefaults.h"
+#include "support/TestSupport.h"
+
+namespace quillet {
+namespace {
+
+QString script(const char* name) { return test::fixturePath(QStringLiteral("scripts/") + QLatin1String(name)); }
+
+// What a document id becomes after a run: the runner's output through the operation's rules.
+std::optional<QString> documentID(const ScriptOutput& out) {
+  return AppleScriptOperation::documentIDFromOutput(out.standardOutput);
+}
+
+TEST(ProcessScriptRunnerTest, CollectsBothStreams) {
+  struct Case {
+    const char* script;
+    QByteArray out;
+    QByteArray err;
+    std::optional<QString> docID;
+  };
+  const std::vector<Case> cases = {
+      {"path-newline.sh", "/home/ann/list.txt\n", "", QStringLiteral("/home/ann/list.txt")},
+      {"nothing.sh", "", "", QString()},
+      {"stderr-only.sh", "", "no such document\n", QString()},
+      {"both.sh", "/home/ann/both.txt\n", "a warning\n", QStringLiteral("/home/ann/both.txt")},
+      {"not-utf8.sh", "\xff\xfe/bad\n", "", std::nullopt},
+  };
+  ProcessScriptRunner runner;
+  for (const Case& c : cases) {
+    const ScriptOutput out = runner.run(script(c.script), {});
+    EXPECT_EQ(out.standardOutput, c.out) << c.script;
+    EXPECT_EQ(out.standardError, c.err) << c.script;
+    EXPECT_FALSE(out.timedOut) << c.script;
+    EXPECT_EQ(documentID(out), c.docID) << c.script;
+  }
+}
+
+TEST(ProcessScriptRunnerTest, AMegabyteOnStandardErrorDoesNotStallTheRun) {
+  const ScriptOutput out = ProcessScriptRunner().run(script("megabyte-stderr.sh"), {});
+  EXPECT_EQ(out.standardError.size(), 1000000);
+  EXPECT_EQ(out.standardOutput, "/home/ann/list.txt\n");
+}
+
+TEST(ProcessScriptRunnerTest, TellsTheScriptAboutTheWindow) {
+  const RunningApplication app{QStringLiteral("org.gnome.gedit"), 4242, 0x1a00007,
+                               QStringLiteral("notes.txt (~/Documents) - gedit")};
+  const ScriptOutput out = ProcessScriptRunner().run(script("environment.sh"), app);
+  EXPECT_EQ(out.standardOutput, "org.gnome.gedit|4242|27262983|notes.txt (~/Documents) - gedit\n");
+}
+
+TEST(ProcessScriptRunnerTest, InheritsTheEnvironment) {
+  QTemporaryDir dir;
+  test::writeFile(dir.filePath("home.sh"), "printf '%s' \"$HOME\"\n");
+  EXPECT_EQ(ProcessScriptRunner().run(dir.filePath("home.sh"), {}).standardOutput, test::homeDir().toUtf8());
+}
+
+bool isGone(qint64 pid) {
+  // A killed child may linger as a zombie of whoever adopted it; it no longer runs either way.
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return true;
+  const QByteArray line = stat.readAll();
+  const int close = int(line.lastIndexOf(')'));
+  return close >= 0 && line.mid(close + 2, 1) == "Z";
+}
+
+TEST(ProcessScriptRunnerTest, ARunPastTheLimitIsKilledWithItsWholeGroup) {
+  QTemporaryDir dir;
+  const QString pidFile = dir.filePath("child.pid");
+  qputenv("CHILD_PID_FILE", pidFile.toUtf8());
+  const ScriptOutput out = ProcessScriptRunner(QStringLiteral("/bin/sh"), 300).run(script("sleeps-with-child.sh"), {});
+  qunsetenv("CHILD_PID_FILE");
+  EXPECT_TRUE(out.timedOut);
+  EXPECT_TRUE(out.standardOutput.isEmpty());
+  EXPECT_TRUE(out.standardError.contains("was stopped"));
+  const qint64 child = test::readFile(pidFile).trimmed().toLongLong();
+  ASSERT_GT(child, 0);
+  for (int i = 0; i < 100 && !isGone(child); ++i) QThread::msleep(10);
+  EXPECT_TRUE(isGone(child)) << "the background child " << child << " survived";
+}
+
+TEST(ProcessScriptRunnerTest, AMissingRunnerReportsAnErrorAndNoOutput) {
+  const ScriptOutput out = ProcessScriptRunner(QStringLiteral("/nonexistent/sh")).run(script("nothing.sh"), {});
+  EXPECT_TRUE(out.standardOutput.isEmpty());
+  EXPECT_TRUE(out.standardError.startsWith("cannot run /nonexistent/sh"));
+}
+
+TEST(ProcessScriptRunnerTest, TheRunnerIsASetting) {
+  QTemporaryDir dir;
+  UserDefaults defaults(QStringLiteral("runner-test"), dir.path());
+  EXPECT_EQ(ProcessScriptRunner::runnerFromDefaults(defaults), "/bin/sh");
+  defaults.setString(ProcessScriptRunner::kRunnerDefaultsKey, QStringLiteral("/bin/dash"));
+  EXPECT_EQ(ProcessScriptRunner::runnerFromDefaults(defaults), "/bin/dash");
+  defaults.setString(ProcessScriptRunner::kRunnerDefaultsKey, QStringLiteral("dash"));  // not a path: ignored
+  EXPECT_EQ(ProcessScriptRunner::runnerFromDefaults(defaults), "/bin/sh");
+}
+
+}  // namespace
+}  // namespace quillet

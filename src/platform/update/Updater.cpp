@@ -1,0 +1,237 @@
+#include "platform/update/Updater.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include "platform/log/Logger.h"
+#include "platform/update/Version.h"
+
+namespace quillet {
+namespace {
+
+constexpr const char* kTooLargeProperty = "quilletTooLarge";
+
+bool isWebURL(const QUrl& url) {
+  return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
+         !url.host().isEmpty();
+}
+
+QNetworkRequest requestFor(const QUrl& url) {
+  QNetworkRequest request(url);
+  request.setTransferTimeout(Updater::kTransferTimeoutMs);
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+  return request;
+}
+
+// Why a finished reply is not a success, or empty when it is one.
+QString replyFailure(QNetworkReply& reply) {
+  if (reply.property(kTooLargeProperty).toBool()) return QStringLiteral("the answer is larger than allowed");
+  if (reply.error() != QNetworkReply::NoError) return reply.errorString();
+  const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
+    return QStringLiteral("the server answered %1 %2")
+        .arg(status.toInt())
+        .arg(reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+  }
+  return QString();
+}
+
+// Aborts a transfer that grows past `limit`, so that a hostile or broken server cannot fill memory or disk.
+void capSize(QNetworkReply* reply, qint64 limit) {
+  QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, limit](qint64 received, qint64 total) {
+    if (received > limit || total > limit) {
+      reply->setProperty(kTooLargeProperty, true);
+      reply->abort();
+    }
+  });
+}
+
+// A plain file name from the enclosure's address; nothing that could climb out of the folder or hide.
+QString downloadFileName(const QUrl& url) {
+  QString name;
+  for (const QChar c : QFileInfo(url.path()).fileName()) {
+    const bool plain = c.isLetterOrNumber() || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('_');
+    name += plain && c.unicode() < 128 ? c : QLatin1Char('_');
+  }
+  while (name.startsWith(QLatin1Char('.'))) name.remove(0, 1);
+  if (name.isEmpty()) name = QStringLiteral("update");
+  return name.left(200);
+}
+
+}  // namespace
+
+Updater::Updater(QObject* parent) : QObject(parent), currentVersion_(QStringLiteral(QUILLET_VERSION)) {}
+
+Updater::~Updater() {
+  // Nothing is reported from a dying updater.
+  for (QNetworkReply* reply : {feedReply_.data(), downloadReply_.data()}) {
+    if (!reply) continue;
+    reply->disconnect(this);
+    reply->abort();
+  }
+  if (downloadFile_) downloadFile_->cancelWriting();
+}
+
+QNetworkAccessManager& Updater::network() {
+  if (!network_) network_ = new QNetworkAccessManager(this);
+  return *network_;
+}
+
+QString Updater::downloadFolder() const {
+  if (!downloadFolder_.isEmpty()) return downloadFolder_;
+  return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+         QStringLiteral("/com.quilletapp.Quillet/Updates");
+}
+
+void Updater::checkForUpdates() {
+  if (isChecking()) {
+    QLOG_DEBUG("an update check is already running; this request is dropped");
+    return;
+  }
+  const bool usable = isWebURL(feedURL_) || (feedURL_.isLocalFile() && !feedURL_.toLocalFile().isEmpty());
+  if (!usable) {
+    abortCheck(UpdateError::Code::InvalidFeedURL,
+               QStringLiteral("the update feed address \"%1\" is not an http, https or file address")
+                   .arg(feedURL_.toString()));
+    return;
+  }
+  QNetworkReply* reply = network().get(requestFor(feedURL_));
+  feedReply_ = reply;
+  capSize(reply, kMaximumFeedBytes);
+  connect(reply, &QNetworkReply::finished, this, &Updater::feedFinished);
+}
+
+void Updater::feedFinished() {
+  QNetworkReply* reply = feedReply_.data();
+  if (!reply) return;
+  reply->deleteLater();
+  const QString failure = replyFailure(*reply);
+  const QByteArray body = failure.isEmpty() ? reply->readAll() : QByteArray();
+  feedReply_ = nullptr;
+  if (!failure.isEmpty()) {
+    abortCheck(UpdateError::Code::FeedUnreachable,
+               QStringLiteral("the update feed %1 could not be loaded: %2").arg(feedURL_.toString(), failure));
+    return;
+  }
+  QString parseError;
+  const std::optional<Appcast> appcast = Appcast::parse(body, &parseError);
+  if (!appcast) {
+    abortCheck(UpdateError::Code::InvalidFeed,
+               QStringLiteral("the update feed %1 cannot be read: %2").arg(feedURL_.toString(), parseError));
+    return;
+  }
+  if (delegate_) delegate_->didFinishLoadingAppcast(*this, *appcast);
+  const std::optional<AppcastItem> update = bestUpdate(*appcast, currentVersion_);
+  if (update) {
+    if (delegate_) delegate_->didFindValidUpdate(*this, *update);
+  } else if (delegate_) {
+    delegate_->didNotFindUpdate(*this);
+  }
+  emit checkFinished();
+}
+
+// Failures are not logged here: the delegate decides what goes into the log.
+void Updater::abortCheck(UpdateError::Code code, const QString& description) {
+  if (delegate_) delegate_->didAbortWithError(*this, UpdateError{code, description});
+  emit checkFinished();
+}
+
+std::optional<AppcastItem> Updater::bestUpdate(const Appcast& appcast, const QString& currentVersion) {
+  const AppcastItem* best = nullptr;
+  for (const AppcastItem& item : appcast.items) {
+    if (item.versionString.isEmpty() || !item.fileURL.isValid() || item.fileURL.isEmpty()) continue;
+    if (!best || Version::compare(item.versionString, best->versionString) > 0) best = &item;
+  }
+  if (best && Version::compare(best->versionString, currentVersion) > 0) return *best;
+  return std::nullopt;
+}
+
+void Updater::downloadUpdate(const AppcastItem& item) {
+  if (isDownloading()) {
+    QLOG_DEBUG("an update download is already running; this request is dropped");
+    return;
+  }
+  downloadItem_ = item;
+  downloadedBytes_ = 0;
+  if (!isWebURL(item.fileURL)) {
+    failDownload(UpdateError::Code::InvalidDownload,
+                 QStringLiteral("the update's address \"%1\" is not an http or https address")
+                     .arg(item.fileURL.toString()));
+    return;
+  }
+  if (item.contentLength > kMaximumDownloadBytes) {
+    failDownload(UpdateError::Code::InvalidDownload,
+                 QStringLiteral("the update announces %1 bytes, more than allowed").arg(item.contentLength));
+    return;
+  }
+  const QString folder = downloadFolder();
+  if (!QDir().mkpath(folder)) {
+    failDownload(UpdateError::Code::DownloadFailed, QStringLiteral("cannot create the folder %1").arg(folder));
+    return;
+  }
+  downloadFile_ = std::make_unique<QSaveFile>(folder + QLatin1Char('/') + downloadFileName(item.fileURL));
+  if (!downloadFile_->open(QIODevice::WriteOnly)) {
+    failDownload(UpdateError::Code::DownloadFailed,
+                 QStringLiteral("cannot write %1: %2").arg(downloadFile_->fileName(), downloadFile_->errorString()));
+    return;
+  }
+  QNetworkReply* reply = network().get(requestFor(item.fileURL));
+  downloadReply_ = reply;
+  capSize(reply, kMaximumDownloadBytes);
+  connect(reply, &QNetworkReply::readyRead, this, &Updater::downloadReadyRead);
+  connect(reply, &QNetworkReply::finished, this, &Updater::downloadEnded);
+}
+
+void Updater::downloadReadyRead() {
+  if (!downloadReply_ || !downloadFile_) return;
+  const QByteArray chunk = downloadReply_->readAll();
+  downloadedBytes_ += chunk.size();
+  if (downloadFile_->write(chunk) != chunk.size()) downloadReply_->abort();
+}
+
+void Updater::downloadEnded() {
+  QNetworkReply* reply = downloadReply_.data();
+  if (!reply) return;
+  reply->deleteLater();
+  downloadReadyRead();
+  QString failure = replyFailure(*reply);
+  downloadReply_ = nullptr;
+  if (failure.isEmpty() && downloadFile_->error() != QFileDevice::NoError) failure = downloadFile_->errorString();
+  const qint64 announced = downloadItem_ ? downloadItem_->contentLength : -1;
+  if (failure.isEmpty() && announced >= 0 && announced != downloadedBytes_) {
+    failure = QStringLiteral("%1 bytes arrived, the feed announced %2").arg(downloadedBytes_).arg(announced);
+  }
+  if (!failure.isEmpty()) {
+    failDownload(UpdateError::Code::DownloadFailed, QStringLiteral("the update could not be downloaded: %1").arg(failure));
+    return;
+  }
+  const QString path = downloadFile_->fileName();
+  if (!downloadFile_->commit()) {
+    failDownload(UpdateError::Code::DownloadFailed,
+                 QStringLiteral("cannot write %1: %2").arg(path, downloadFile_->errorString()));
+    return;
+  }
+  downloadFile_.reset();
+  // Readable by the user and nothing more: a downloaded update is never something to run.
+  QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  QLOG_DEBUG("update downloaded to {}", path);
+  emit downloadFinished(path);
+}
+
+void Updater::failDownload(UpdateError::Code code, const QString& description) {
+  if (downloadFile_) {
+    downloadFile_->cancelWriting();
+    downloadFile_.reset();
+  }
+  const AppcastItem item = downloadItem_.value_or(AppcastItem{});
+  downloadItem_.reset();
+  if (delegate_) delegate_->failedToDownloadUpdate(*this, item, UpdateError{code, description});
+  emit downloadFinished(QString());
+}
+
+}  // namespace quillet

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QMap>
+#include <QNetworkProxy>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QUrl>
+#include <functional>
+
+namespace quillet::test {
+
+// Runs the event loop until `done` holds or `timeoutMs` passed; true when it holds.
+inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::usleep(500);
+  }
+  return true;
+}
+
+// A tiny HTTP/1.0 server on 127.0.0.1 for tests: answers GET requests from a table of paths, 404 for
+// the rest, and closes each connection after the answer. No traffic leaves the machine.
+class LoopbackHttpServer {
+ public:
+  struct Response {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/octet-stream";
+    qint64 contentLength = -1;  // announced length; -1 means the body's size
+  };
+
+  LoopbackHttpServer() {
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    server_.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+      while (QTcpSocket* socket = server_.nextPendingConnection()) serve(socket);
+    });
+  }
+
+  bool isListening() const { return server_.isListening(); }
+  void route(const QString& path, const Response& response) { routes_[path] = response; }
+  QUrl url(const QString& path) const {
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path));
+  }
+  const QStringList& requestedPaths() const { return requested_; }
+
+  // A port on which nothing listens, for refused connections.
+  static quint16 refusedPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+  }
+
+ private:
+  void serve(QTcpSocket* socket) {
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+      QByteArray& request = pending_[socket];
+      request += socket->readAll();
+      if (!request.contains("\r\n\r\n")) return;
+      const QList<QByteArray> first = request.left(request.indexOf("\r\n")).split(' ');
+      const QString path = first.size() > 1 ? QUrl::fromPercentEncoding(first[1]) : QString();
+      pending_.remove(socket);
+      requested_ << path;
+      Response response;
+      if (routes_.contains(path)) {
+        response = routes_.value(path);
+      } else {
+        response.status = 404;
+        response.body = "not here";
+      }
+      const qint64 length = response.contentLength >= 0 ? response.contentLength : response.body.size();
+      QByteArray head = "HTTP/1.0 " + QByteArray::number(response.status) +
+                        (response.status == 200 ? " OK" : " Not Found") + "\r\nContent-Type: " + response.contentType +
+                        "\r\nContent-Length: " + QByteArray::number(length) + "\r\nConnection: close\r\n\r\n";
+      socket->write(head + response.body);
+      socket->disconnectFromHost();
+    });
+  }
+
+  QTcpServer server_;
+  QMap<QString, Response> routes_;
+  QMap<QTcpSocket*, QByteArray> pending_;
+  QStringList requested_;
+};
+
+}  // namespace quillet::test

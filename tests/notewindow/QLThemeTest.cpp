@@ -68,8 +68,8 @@ TEST(QLTheme, ImageNamesAndMissingImages) {
   EXPECT_EQ(pink.imageName(QStringLiteral("docModeArrowFor")), QStringLiteral("docModeArrowForPinkTheme"));
   EXPECT_EQ(QLTheme().imageName(QStringLiteral("appModeArrowFor")), QStringLiteral("appModeArrowForTheme"));
 
-  // The themed images are not drawn yet: every lookup gives nothing.
-  for (const QLTheme& theme : {pink, QLTheme()}) {
+  // A theme without a name has no images among the shipped ones.
+  for (const QLTheme& theme : {QLTheme()}) {
     EXPECT_FALSE(theme.boldButtonImage());
     EXPECT_FALSE(theme.italicButtonImage());
     EXPECT_FALSE(theme.bulletListButtonImage());
@@ -87,6 +87,8 @@ TEST(QLTheme, ImageNamesAndMissingImages) {
   arrow.fill(Qt::black);
   ASSERT_TRUE(arrow.save(resources.path() + QStringLiteral("/images/docModeArrowForPinkTheme.png")));
   Resources::ScopedDirectory scope(resources.path());
+  // Where an image is missing, the lookup gives nothing.
+  EXPECT_FALSE(pink.boldButtonImage());
   ASSERT_TRUE(pink.docModeArrowImage());
   EXPECT_EQ(pink.docModeArrowImage()->size(), QSize(8, 8));
   EXPECT_FALSE(pink.appModeArrowImage());

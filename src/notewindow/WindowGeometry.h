@@ -72,7 +72,7 @@ QString stringFromPoint(const QPointF& point);
 QPointF pointFromString(const QString& text);
 
 // A restored frame the user could not reach is moved fully onto a screen. A frame is reachable when its
-// top-left corner is on a screen and at least a 50 x 50 piece of it (all of it, if smaller) shows on
+// top-left corner is on a screen and at least a 50 x 50 area of it (all of it, if smaller) shows on
 // one screen; otherwise it is moved inside the screen nearest to its top-left corner. No screens: the
 // frame is kept.
 QRectF keptOnScreens(const QRectF& frame, const QList<QRectF>& screens);

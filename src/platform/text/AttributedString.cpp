@@ -133,7 +133,18 @@ void AttributedString::replace(TextRange range, const QString& replacement) {
 
 void AttributedString::insert(int index, const AttributedString& text) { replace(TextRange{index, 0}, text); }
 
-void AttributedString::append(const AttributedString& text) { replace(TextRange{length(), 0}, text); }
+// Appending is how texts are assembled line by line, so it must not rescan the runs already there.
+void AttributedString::append(const AttributedString& text) {
+  text_ += text.text_;
+  for (const Span& span : text.spans_) {
+    if (span.length <= 0) continue;
+    if (!spans_.empty() && spans_.back().attributes == span.attributes) {
+      spans_.back().length += span.length;
+    } else {
+      spans_.push_back(span);
+    }
+  }
+}
 
 void AttributedString::deleteCharacters(TextRange range) { replace(range, AttributedString()); }
 

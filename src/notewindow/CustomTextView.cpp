@@ -291,7 +291,8 @@ void CustomTextView::showSelections(const std::vector<TextRange>& ranges) {
 }
 
 void CustomTextView::onSelectionMoved() {
-  if (movingSelection_) return;
+  // Our own changes move the caret as they go and set the selection when they are done.
+  if (movingSelection_ || quiet_ > 0) return;
   if (!extraSelections_.empty()) showSelections({});
   updateTypingAttributesFromSelection();
   emit selectionDidChange();
@@ -372,6 +373,8 @@ void CustomTextView::insertNewline() {
   --quiet_;
   setTextCursor(cursor);
   ensureCursorVisible();
+  updateTypingAttributesFromSelection();
+  emit selectionDidChange();
   didChangeText();
   if (processor_) processor_->newLineEntered();
 }

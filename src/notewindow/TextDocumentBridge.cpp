@@ -2,6 +2,7 @@
 
 #include <QTextBlock>
 #include <QTextFragment>
+#include <QTextTable>
 #include <QUrl>
 
 #include "platform/log/Logger.h"
@@ -205,6 +206,11 @@ AttributedString flatten(const QTextDocument& foreign, const TextAttributes& bas
   };
   bool first = true;
   for (QTextBlock block = foreign.begin(); block.isValid(); block = block.next()) {
+    // The empty paragraph that closes a table is the table's, not the text's.
+    if (block.text().isEmpty() && block.previous().isValid() && !QTextCursor(block).currentTable() &&
+        QTextCursor(block.previous()).currentTable()) {
+      continue;
+    }
     if (!first) out.append(AttributedString(QStringLiteral("\n"), base));
     first = false;
     for (auto it = block.begin(); !it.atEnd(); ++it) {

@@ -24,7 +24,10 @@ TEST_F(TextView, AttributedStringsComeBackExactly) {
   odd.link = QStringLiteral("https://example.com/a");
   odd.extras.insert(QStringLiteral("NSKern"), 1.5);
   TextAttributes styled = body;
-  styled.paragraphStyle = ParagraphStyle{ParagraphStyle::Alignment::Right, 10, 20};
+  styled.paragraphStyle = ParagraphStyle{};
+  styled.paragraphStyle->alignment = ParagraphStyle::Alignment::Right;
+  styled.paragraphStyle->firstLineHeadIndent = 10;
+  styled.paragraphStyle->headIndent = 20;
 
   AttributedString text(QStringLiteral("first "), body);
   text.append(AttributedString(QStringLiteral("odd\n"), odd));  // the paragraph break has its own attributes

@@ -157,5 +157,26 @@ TEST_F(ReturnAndClick, PointerIsAnArrowOverBoxes) {
   EXPECT_EQ(view.viewport()->cursor().shape(), Qt::ArrowCursor);
 }
 
+// What the editor hands to the note file and gets back on the next load keeps working as lists.
+TEST_F(ReturnAndClick, ListsSurviveTakingTheTextOutAndLoadingItAgain) {
+  load(QStringLiteral("[task\nstep\nidea]"));
+  processor.toggleTaskList();
+  view.setSelectedRange({0, 0});
+  processor.toggleLineNumberAtInsertionPoint();
+  const AttributedString saved = view.attributedString();
+
+  CustomTextView reloaded;
+  reloaded.resize(480, 320);
+  TextProcessor engine;
+  engine.setTextView(&reloaded);
+  reloaded.setAttributedString(saved);
+  EXPECT_EQ(reloaded.attributedString(), saved);
+  EXPECT_EQ(encode(reloaded.attributedString()), QStringLiteral("1 ☐ task\n☐ step\n☐ idea"));
+  EXPECT_FALSE(engine.shouldMoveInsertionPointForClick(9));
+  reloaded.moveToEndOfDocument();
+  QTest::keyClick(&reloaded, Qt::Key_Return);
+  EXPECT_EQ(encode(reloaded.attributedString()), QStringLiteral("1 ☐ task\n☑ step\n☐ idea\n☐ "));
+}
+
 }  // namespace
 }  // namespace quillet::test

@@ -40,7 +40,9 @@ TEST_F(LineMarkers, QueriesOnOneLine) {
     EXPECT_EQ(processor.hasOnlyBullet(line), c.hasOnlyBullet);
     EXPECT_EQ(processor.rangeOfLineNumber(line), (TextRange{0, c.lineNumberLength}));
     EXPECT_EQ(processor.lineNumber(line).string(), line.string().left(c.lineNumberLength));
-    if (!c.hasBullet) EXPECT_EQ(processor.rangeOfBullet(line), (TextRange{kNotFound, 0}));
+    if (!c.hasBullet) {
+      EXPECT_EQ(processor.rangeOfBullet(line), (TextRange{kNotFound, 0}));
+    }
   }
 }
 
@@ -63,7 +65,8 @@ TEST_F(LineMarkers, BoxesAreFoundByTheirFontWhereverTheyStand) {
 
 TEST_F(LineMarkers, Builders) {
   TextAttributes given = body;
-  given.paragraphStyle = ParagraphStyle{ParagraphStyle::Alignment::Center};
+  given.paragraphStyle = ParagraphStyle{};
+  given.paragraphStyle->alignment = ParagraphStyle::Alignment::Center;
   given.link = QStringLiteral("https://example.com");
 
   const AttributedString bullet = TextProcessor::bulletStringWith(given, 3);

@@ -191,25 +191,20 @@ void CustomTextView::setTypingAttributes(const TextAttributes& attributes) {
 }
 
 void CustomTextView::setTextFont(const Font& font) {
-  TextAttributes typing = typingAttributes_;
-  typing.font = font;
-  withoutUndo([&] {
-    transformAttributes({0, length()}, [&](const TextAttributes& a) {
-      TextAttributes changed = a;
-      changed.font = font;
-      return changed;
-    });
-  });
-  setTypingAttributes(typing);
+  setAttributeOfWholeText([&](TextAttributes& a) { a.font = font; });
 }
 
 void CustomTextView::setTextColor(const QColor& color) {
+  setAttributeOfWholeText([&](TextAttributes& a) { a.foregroundColor = color; });
+}
+
+void CustomTextView::setAttributeOfWholeText(const std::function<void(TextAttributes&)>& set) {
   TextAttributes typing = typingAttributes_;
-  typing.foregroundColor = color;
+  set(typing);
   withoutUndo([&] {
     transformAttributes({0, length()}, [&](const TextAttributes& a) {
       TextAttributes changed = a;
-      changed.foregroundColor = color;
+      set(changed);
       return changed;
     });
   });

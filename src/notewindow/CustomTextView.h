@@ -110,6 +110,8 @@ class CustomTextView : public QTextEdit {
   // Runs a whole-text change that is not an edit.
   template <class Change>
   void withoutUndo(Change&& change);
+  // The font and colour setters: every character and the typing attributes, not as an edit.
+  void setAttributeOfWholeText(const std::function<void(TextAttributes&)>& set);
   void transformAttributes(TextRange range, const std::function<TextAttributes(const TextAttributes&)>& transform);
   void showSelections(const std::vector<TextRange>& ranges);
   AttributedString attributedStringFromMimeData(const QMimeData* source) const;

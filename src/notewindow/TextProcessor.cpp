@@ -306,28 +306,24 @@ void TextProcessor::toggleAt(List list, int location) {
 // ---- Per-line toggles
 
 void TextProcessor::toggleBulletOnLine(AttributedString& line, AttributedString& result) const {
-  const LineStart start = markerAtStart(line);
-  if (start.marker == Marker::Bullet) {
-    line.deleteCharacters({0, start.length});
-    result.append(line);
-    return;
-  }
-  if (line.isEmpty()) return;
-  const TextAttributes first = line.attributesAt(0);
-  if (first.font) line.insert(0, bulletStringWith(first, first.font->pointSize));
-  result.append(line);
+  toggleOnLine(line, result, {Marker::Bullet}, &TextProcessor::bulletStringWith);
 }
 
 void TextProcessor::toggleCheckboxOnLine(AttributedString& line, AttributedString& result) const {
+  toggleOnLine(line, result, {Marker::UncheckedBox, Marker::CheckedBox}, &TextProcessor::taskUncheckedStringWith);
+}
+
+void TextProcessor::toggleOnLine(AttributedString& line, AttributedString& result, std::initializer_list<Marker> markers,
+                                 AttributedString (*build)(const TextAttributes&, double)) {
   const LineStart start = markerAtStart(line);
-  if (start.marker == Marker::UncheckedBox || start.marker == Marker::CheckedBox) {
+  if (std::find(markers.begin(), markers.end(), start.marker) != markers.end()) {
     line.deleteCharacters({0, start.length});
     result.append(line);
     return;
   }
   if (line.isEmpty()) return;
   const TextAttributes first = line.attributesAt(0);
-  if (first.font) line.insert(0, taskUncheckedStringWith(first, first.font->pointSize));
+  if (first.font) line.insert(0, build(first, first.font->pointSize));
   result.append(line);
 }
 

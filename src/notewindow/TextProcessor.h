@@ -101,6 +101,8 @@ class TextProcessor {
   static bool isBoxGlyph(const AttributedString& text, int index, char16_t glyph);
   TextRange rangeOfBox(const AttributedString& line, char16_t glyph) const;
 
+  static void toggleOnLine(AttributedString& line, AttributedString& result, std::initializer_list<Marker> markers,
+                           AttributedString (*build)(const TextAttributes&, double));
   void toggleLists(List list);
   void toggleOverRange(List list, TextRange range);
   void toggleAt(List list, int location);

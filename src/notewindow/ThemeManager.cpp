@@ -1,5 +1,6 @@
 #include "notewindow/ThemeManager.h"
 
+#include "context/ContextObserver.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Shared.h"
 #include "platform/log/Logger.h"
@@ -8,15 +9,17 @@
 namespace quillet {
 
 ThemeManager::ThemeManager(PreferencesManager& preferences, NotificationCenter& center, const QString& mappingName)
-    : preferences_(preferences), center_(center) {
+    : preferences_(preferences),
+      center_(center),
+      contextProvider_([] { return ContextObserver::shared().currentContext(); }) {
   const auto& themes = QLTheme::themesByName();
   auto chosen = themes.find(preferences_.defaultThemeName());
   if (chosen == themes.end()) chosen = themes.find(QLTheme::purpleTheme().name);
   currentTheme_ = chosen != themes.end() ? chosen->second : QLTheme::purpleTheme();
   themeMapping_ = Plist::named(mappingName);
   if (!themeMapping_) QLOG_INFO("no theme list \"{}\": every application gets the default theme", mappingName);
-  center_.addObserver(QString::fromLatin1(kContextChangedNotification), this,
-                      [this](const Notification& n) { handleContextChanged(n); });
+  center_.addObserver(QString::fromLatin1(ContextObserver::Notifications::ContextChanged), this,
+                      [this](const Notification&) { handleContextChanged(); });
 }
 
 ThemeManager::~ThemeManager() { center_.removeObserver(this); }
@@ -49,16 +52,9 @@ void ThemeManager::setTheme(const QString& themeName, const QString& key) {
   if (themeMapping_->write(*contents)) QLOG_ERROR("could not record the theme \"{}\" for {}", themeName, key);
 }
 
-void ThemeManager::handleContextChanged(const Notification& notification) {
-  NoteContext context;
-  if (const auto* posted = notification.objectAs<NoteContext>()) {
-    context = *posted;
-  } else if (contextProvider_) {
-    context = contextProvider_();
-  } else {
-    QLOG_DEBUG("a context change without a context; the theme stays");
-    return;
-  }
+void ThemeManager::handleContextChanged() {
+  // All documents of an application share its theme.
+  const NoteContext context = contextProvider_();
   const auto& themes = QLTheme::themesByName();
   const auto theme = themes.find(themeNameFor(context.appID));
   if (theme != themes.end()) setCurrentTheme(theme->second);

@@ -21,8 +21,6 @@ class ThemeManager {
   struct Notifications {
     static constexpr const char* ThemeChanged = "ThemeChanged";
   };
-  // Posted by the context observer, which owns the name; its object is the new NoteContext.
-  static constexpr const char* kContextChangedNotification = "ContextChanged";
   static constexpr const char* kMappingName = "ThemeMappings";
 
   ThemeManager(PreferencesManager& preferences, NotificationCenter& center,
@@ -43,9 +41,10 @@ class ThemeManager {
   // Records `themeName` for `key` and writes the list at once; posts nothing.
   void setTheme(const QString& themeName, const QString& key);
 
-  // Where the current context comes from when "ContextChanged" carries none.
+  // Where the current context is read on "ContextChanged": the context observer's, unless a test
+  // puts another source in place.
   void setContextProvider(std::function<NoteContext()> provider) { contextProvider_ = std::move(provider); }
-  void handleContextChanged(const Notification& notification);
+  void handleContextChanged();
 
  private:
   PreferencesManager& preferences_;

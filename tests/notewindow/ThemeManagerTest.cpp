@@ -1,6 +1,8 @@
 #include "notewindow/ThemeManager.h"
 
 #include <QFile>
+#include <memory>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include "platform/foundation/NotificationCenter.h"
@@ -26,20 +28,30 @@ class ThemeManagerTest : public ::testing::Test {
     ASSERT_FALSE(copy->write(mapping));
   }
 
+  // Sets the context the managers read and announces it as the context observer does.
   void contextChanged(const QString& appID, const QString& docID = {}) {
-    center.post(QStringLiteral("ContextChanged"), NoteContext{appID, docID});
+    context = NoteContext{appID, docID};
+    center.post(QStringLiteral("ContextChanged"));
+  }
+
+  ThemeManager& make(const QString& mappingName = QStringLiteral("ThemeMappings")) {
+    managers.push_back(std::make_unique<ThemeManager>(preferences, center, mappingName));
+    managers.back()->setContextProvider([this] { return context; });
+    return *managers.back();
   }
 
   NotificationCenter center;
   UserDefaults defaults{QStringLiteral("test.themes"), configDir()};
   PreferencesManager preferences{defaults, center};
+  NoteContext context;
+  std::vector<std::unique_ptr<ThemeManager>> managers;
 };
 
 TEST_F(ThemeManagerTest, FollowsTheApplicationInFront) {
   writeMapping({{QStringLiteral("com.example.pink"), QStringLiteral("Pink")},
                 {QStringLiteral("com.example.odd"), QStringLiteral("Tartan")},
                 {QStringLiteral("com.example.number"), 7}});
-  ThemeManager themes(preferences, center);
+  ThemeManager& themes = make();
   EXPECT_EQ(themes.currentTheme().name, QStringLiteral("Purple")) << "the default theme until a context comes";
   RecordingObserver posted(center, {QStringLiteral("ThemeChanged")});
 
@@ -68,19 +80,19 @@ TEST_F(ThemeManagerTest, FollowsTheApplicationInFront) {
 
 TEST_F(ThemeManagerTest, RecordedNamesSurviveARestart) {
   {
-    ThemeManager themes(preferences, center);
+    ThemeManager& themes = make();
     EXPECT_EQ(themes.themeNameFor(QStringLiteral("com.example.a")), QStringLiteral("Purple"));
     RecordingObserver posted(center, {QStringLiteral("ThemeChanged")});
     themes.setTheme(QStringLiteral("Blue"), QStringLiteral("com.example.a"));
     EXPECT_TRUE(posted.names().isEmpty());
     EXPECT_EQ(themes.themeNameFor(QStringLiteral("com.example.a")), QStringLiteral("Blue"));
   }
-  ThemeManager again(preferences, center);
+  ThemeManager& again = make();
   EXPECT_EQ(again.themeNameFor(QStringLiteral("com.example.a")), QStringLiteral("Blue"));
 }
 
 TEST_F(ThemeManagerTest, UnreadableCopyIsReplacedAtTheNextRecord) {
-  ThemeManager themes(preferences, center);
+  ThemeManager& themes = make();
   ASSERT_TRUE(themes.themeMapping());
   writeFile(*themes.themeMapping()->destinationPath(), "not a property list");
   EXPECT_EQ(themes.themeNameFor(QStringLiteral("com.example.a")), QStringLiteral("Purple"));
@@ -90,7 +102,7 @@ TEST_F(ThemeManagerTest, UnreadableCopyIsReplacedAtTheNextRecord) {
 
 TEST_F(ThemeManagerTest, WithoutAMappingEverythingIsTheDefault) {
   preferences.setDefaultThemeName(QStringLiteral("No such theme"));
-  ThemeManager themes(preferences, center, QStringLiteral("NoSuchList"));
+  ThemeManager& themes = make(QStringLiteral("NoSuchList"));
   EXPECT_FALSE(themes.themeMapping());
   EXPECT_EQ(themes.currentTheme().name, QStringLiteral("Purple"));
   themes.setTheme(QStringLiteral("Blue"), QStringLiteral("com.example.a"));
@@ -98,16 +110,6 @@ TEST_F(ThemeManagerTest, WithoutAMappingEverythingIsTheDefault) {
   RecordingObserver posted(center, {QStringLiteral("ThemeChanged")});
   contextChanged(QStringLiteral("com.example.a"));
   EXPECT_TRUE(posted.names().isEmpty());
-}
-
-TEST_F(ThemeManagerTest, ContextFromTheProviderWhenTheNotificationCarriesNone) {
-  writeMapping({{QStringLiteral("com.example.pink"), QStringLiteral("Pink")}});
-  ThemeManager themes(preferences, center);
-  center.post(QStringLiteral("ContextChanged"));
-  EXPECT_EQ(themes.currentTheme().name, QStringLiteral("Purple"));
-  themes.setContextProvider([] { return NoteContext{QStringLiteral("com.example.pink"), {}}; });
-  center.post(QStringLiteral("ContextChanged"));
-  EXPECT_EQ(themes.currentTheme().name, QStringLiteral("Pink"));
 }
 
 }  // namespace

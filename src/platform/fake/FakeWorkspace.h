@@ -11,7 +11,7 @@ class FakeWorkspace : public Workspace {
  public:
   bool openURL(const QUrl& url) override {
     opened << url.toString();
-    return true;
+    return openSucceeds;
   }
   bool launchApplication(const QString& desktopID) override {
     launched << desktopID;
@@ -22,6 +22,7 @@ class FakeWorkspace : public Workspace {
   QStringList opened;
   QStringList launched;
   int beeps = 0;
+  bool openSucceeds = true;  // what openURL answers
 };
 
 }  // namespace quillet

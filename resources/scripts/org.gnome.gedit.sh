@@ -1,10 +1,15 @@
-# gedit shows "NAME (FOLDER) - gedit" in its title, FOLDER with "~" for the home folder and a
-# leading "*" on NAME while it has unsaved changes.
-printf '%s\n' "$QUILLET_WINDOW_TITLE" |
-  sed -n 's|^\*\{0,1\}\(.*\) (\(.*\)) - gedit$|\2/\1|p' |
-  while IFS= read -r path; do
-    case $path in
-      "~"/*) printf '%s\n' "$HOME${path#\~}" ;;
-      /*) printf '%s\n' "$path" ;;
-    esac
-  done
+# Editors that show "NAME (FOLDER) - APPLICATION" in their title: gedit, and Pluma as gedit's
+# fork. FOLDER has "~" for the home folder and may be shortened in the middle, NAME a leading
+# "*" while there are unsaved changes and " [Read-Only]" (translated) for a file that cannot be
+# written. Only a file that exists is reported, so a shortened folder gives nothing.
+case $QUILLET_WINDOW_TITLE in *'
+'*) exit 0 ;; esac
+path=$(printf '%s\n' "$QUILLET_WINDOW_TITLE" | sed -n 's|^\*\{0,1\}\(.*\) (\(.*\)) - [^()]*$|\2/\1|p')
+case $path in
+  "~"/*) path=$HOME/${path#"~"/} ;;
+  /*) ;;
+  *) exit 0 ;;
+esac
+[ -e "$path" ] || path=${path% \[*\]}
+[ -e "$path" ] && printf '%s\n' "$path"
+exit 0

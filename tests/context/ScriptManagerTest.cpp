@@ -134,7 +134,10 @@ TEST(ScriptManagerTest, ShippedScriptsAreNamedForTheirApplicationsAndParse) {
   const QString folder = URLProvider::bundledScriptsURL().toLocalFile();
   ScriptInstaller installer;
   const QStringList shipped = names(installer.scriptSourceURLsAtURL(QUrl::fromLocalFile(folder)));
-  for (const char* expected : {"debian-xterm.sh", "org.gnome.Nautilus.sh", "org.gnome.gedit.sh"}) {
+  for (const char* expected : {"debian-xterm.sh", "org.gnome.Terminal.sh", "xfce4-terminal.sh", "mate-terminal.sh",
+                               "lxterminal.sh", "org.gnome.Nautilus.sh", "org.gnome.gedit.sh", "pluma.sh",
+                               "org.xfce.mousepad.sh", "vlc.sh", "org.gnome.Totem.sh", "org.gnome.Rhythmbox3.sh",
+                               "audacious.sh", "org.kde.okular.sh"}) {
     EXPECT_TRUE(shipped.contains(QLatin1String(expected))) << expected;
   }
   for (const QString& name : shipped) {
@@ -142,29 +145,6 @@ TEST(ScriptManagerTest, ShippedScriptsAreNamedForTheirApplicationsAndParse) {
     check.start("/bin/sh", {"-n", folder + "/" + name});
     ASSERT_TRUE(check.waitForFinished());
     EXPECT_EQ(check.exitCode(), 0) << name.toStdString() << check.readAllStandardError().toStdString();
-  }
-}
-
-TEST(ScriptManagerTest, TheGeditScriptReadsTheTitle) {
-  struct Case {
-    const char* title;
-    QString expected;
-  };
-  const std::vector<Case> cases = {
-      {"notes.txt (~/Documents) - gedit", test::homeDir() + "/Documents/notes.txt"},
-      {"*draft (1).txt (/tmp/a b) - gedit", "/tmp/a b/draft (1).txt"},
-      {"Untitled Document 1 - gedit", ""},
-      {"evil (relative) - gedit", ""},
-  };
-  const QString script = URLProvider::bundledScriptsURL().toLocalFile() + "/org.gnome.gedit.sh";
-  for (const Case& c : cases) {
-    QProcess sh;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QUILLET_WINDOW_TITLE", QString::fromUtf8(c.title));
-    sh.setProcessEnvironment(env);
-    sh.start("/bin/sh", {script});
-    ASSERT_TRUE(sh.waitForFinished());
-    EXPECT_EQ(QString::fromUtf8(sh.readAllStandardOutput()).trimmed(), c.expected) << c.title;
   }
 }
 

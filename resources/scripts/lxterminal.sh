@@ -1,0 +1,1 @@
+org.gnome.Terminal.sh

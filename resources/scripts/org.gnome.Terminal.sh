@@ -1,0 +1,28 @@
+# Terminals that run every window and tab in one process (GNOME Terminal, Xfce Terminal, MATE
+# Terminal, LXTerminal). The window's title shows the front tab's folder when the shell puts it
+# there, as Debian's bash does: "user@host: folder", with "~" for the home folder. Without that,
+# the working folder of the terminal's program, but only while it runs just one: with more, the
+# newest need not be the tab in front.
+host=$(uname -n)
+host=${host%%.*}
+folder=
+case $QUILLET_WINDOW_TITLE in
+  *'
+'*) ;;
+  *@"$host":*) folder=${QUILLET_WINDOW_TITLE#*@"$host":}; folder=${folder# } ;;
+esac
+case $folder in
+  "~") folder=$HOME ;;
+  "~"/*) folder=$HOME/${folder#"~"/} ;;
+  /*) ;;
+  *) folder= ;;
+esac
+if [ -n "$folder" ] && [ -d "$folder" ]; then
+  printf '%s\n' "$folder"
+  exit 0
+fi
+case $QUILLET_PID in ''|0|*[!0-9]*) exit 0 ;; esac
+[ "$(pgrep -c -P "$QUILLET_PID")" = 1 ] || exit 0
+child=$(pgrep -P "$QUILLET_PID") || exit 0
+readlink "/proc/$child/cwd"
+exit 0

@@ -4,6 +4,6 @@
 obj=$(xprop -id "$QUILLET_WINDOW_ID" _GTK_WINDOW_OBJECT_PATH | sed -n 's/^.* = "\(.*\)"$/\1/p')
 # The path becomes part of a sed program below: only the characters of a D-Bus object path.
 case $obj in ''|*[!A-Za-z0-9_/]*) exit 0 ;; esac
-gdbus call --session --dest org.freedesktop.FileManager1 --object-path /org/freedesktop/FileManager1 \
+gdbus call --session --timeout 2 --dest org.freedesktop.FileManager1 --object-path /org/freedesktop/FileManager1 \
   --method org.freedesktop.DBus.Properties.Get org.freedesktop.FileManager1 OpenWindowsWithLocations |
   sed -n "s|.*'$obj': \['\([^']*\)'.*|\1|p"

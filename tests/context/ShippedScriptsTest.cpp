@@ -6,10 +6,13 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSysInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "context/ScriptInstaller.h"
 #include "store/URLProvider.h"
 #include "support/TestSupport.h"
 
@@ -78,6 +81,18 @@ void expectTitles(const std::vector<TitleCase>& cases) {
     const ScriptRun run = runShipped(QString::fromLatin1(c.script), {QString(), c.title, 0});
     EXPECT_TRUE(run.finished && run.exitCode == 0) << c.script << " " << c.title.toStdString();
     EXPECT_EQ(run.output, c.expected) << c.script << " " << c.title.toStdString();
+  }
+}
+
+TEST(ShippedScriptsTest, ScriptsSharedByApplicationsAreInstalledAsFilesOfTheirOwn) {
+  QTemporaryDir folder;
+  ScriptInstaller installer(folder.path());
+  installer.installBundledScripts();
+  EXPECT_TRUE(installer.hasInstalledScripts());
+  for (const QUrl& shipped : installer.scriptSourceURLsAtURL(URLProvider::bundledScriptsURL())) {
+    const QFileInfo installed(folder.filePath(shipped.fileName()));
+    EXPECT_TRUE(installed.isFile() && !installed.isSymLink()) << installed.filePath().toStdString();
+    EXPECT_EQ(test::readFile(installed.filePath()), test::readFile(shipped.toLocalFile())) << installed.filePath().toStdString();
   }
 }
 

@@ -42,19 +42,31 @@ ScriptRun runShipped(const QString& script, const Window& window) {
   env.insert("QUILLET_WINDOW_TITLE", window.title);
   sh.setProcessEnvironment(env);
   sh.start("/bin/sh", {URLProvider::bundledScriptsURL().toLocalFile() + "/" + script});
-  ScriptRun run;
   const QDeadlineTimer limit(5000);
-  while (!(run.finished = sh.waitForFinished(10)) && sh.state() != QProcess::NotRunning && !limit.hasExpired()) {
+  while (sh.state() != QProcess::NotRunning && !limit.hasExpired()) {
+    sh.waitForFinished(10);
     QCoreApplication::processEvents();
   }
+  ScriptRun run;
+  run.finished = sh.state() == QProcess::NotRunning;
   if (!run.finished) {
     sh.kill();
     sh.waitForFinished();
     return run;
   }
-  run.output = QString::fromUtf8(sh.readAllStandardOutput()).trimmed();
-  run.exitCode = sh.exitCode();
+  QByteArray out = sh.readAllStandardOutput();
+  if (out.endsWith('\n')) out.chop(1);
+  run.output = QString::fromUtf8(out);
+  run.exitCode = sh.exitStatus() == QProcess::NormalExit ? sh.exitCode() : -1;
   return run;
+}
+
+// A run that ends by itself, with a status of 0, having printed `expected`.
+void expectReport(const QString& script, const Window& window, const QString& expected, const QString& label) {
+  const ScriptRun run = runShipped(script, window);
+  const std::string what = script.toStdString() + " " + label.toStdString();
+  EXPECT_TRUE(run.finished && run.exitCode == 0) << what;
+  EXPECT_EQ(run.output, expected) << what;
 }
 
 QString home(const QString& relative = QString()) {
@@ -77,11 +89,7 @@ struct TitleCase {
 };
 
 void expectTitles(const std::vector<TitleCase>& cases) {
-  for (const TitleCase& c : cases) {
-    const ScriptRun run = runShipped(QString::fromLatin1(c.script), {QString(), c.title, 0});
-    EXPECT_TRUE(run.finished && run.exitCode == 0) << c.script << " " << c.title.toStdString();
-    EXPECT_EQ(run.output, c.expected) << c.script << " " << c.title.toStdString();
-  }
+  for (const TitleCase& c : cases) expectReport(QString::fromLatin1(c.script), {QString(), c.title, 0}, c.expected, c.title);
 }
 
 TEST(ShippedScriptsTest, ScriptsSharedByApplicationsAreInstalledAsFilesOfTheirOwn) {
@@ -183,9 +191,7 @@ TEST(ShippedScriptsTest, TerminalsReportTheWorkingFolderOfTheirOneProgram) {
       {"debian-xterm.sh", 0, ""},
   };
   for (const Case& c : cases) {
-    const ScriptRun run = runShipped(QString::fromLatin1(c.script), {QString(), "Terminal", c.pid});
-    EXPECT_TRUE(run.finished && run.exitCode == 0) << c.script;
-    EXPECT_EQ(run.output, c.expected) << c.script << " " << c.pid;
+    expectReport(QString::fromLatin1(c.script), {QString(), "Terminal", c.pid}, c.expected, QString::number(c.pid));
   }
 }
 
@@ -235,30 +241,36 @@ TEST(ShippedScriptsTest, DBusScriptsPrintNothingWhenNoApplicationAnswers) {
   for (const Window& window : {Window{"vlc", "film.mkv - VLC media player", pid}, Window{"org.gnome.Totem", "film", pid},
                                Window{"org.gnome.Rhythmbox3", "", 0}, Window{"audacious", "", 0},
                                Window{"org.example.Unknown", "", pid}}) {
-    const ScriptRun run = runShipped(window.appID == "org.example.Unknown" ? "vlc.sh" : window.appID + ".sh", window);
-    EXPECT_TRUE(run.finished && run.exitCode == 0) << window.appID.toStdString();
-    EXPECT_EQ(run.output, "") << window.appID.toStdString();
+    expectReport(window.appID == "org.example.Unknown" ? "vlc.sh" : window.appID + ".sh", window, "", window.appID);
   }
   for (const char* script : {"org.kde.okular.sh", "org.gnome.Nautilus.sh"}) {
-    const ScriptRun run = runShipped(QString::fromLatin1(script), {QString(), "report.pdf", pid});
-    EXPECT_TRUE(run.finished && run.exitCode == 0) << script;
-    EXPECT_EQ(run.output, "") << script;
+    expectReport(QString::fromLatin1(script), {QString(), "report.pdf", pid}, "", "without a service");
   }
 }
 
-TEST(ShippedScriptsTest, MediaPlayersReportWhatIsPlaying) {
-  if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus";
+// Tests that put a stand-in application of this process on the session bus.
+class ShippedScriptsOnTheBusTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus";
+  }
   const qint64 pid = QCoreApplication::applicationPid();
+};
+
+// What a stand-in answers, and what the script should make of it.
+template <class Answer>
+struct Served {
+  Answer answer;
+  QString expected;
+};
+
+TEST_F(ShippedScriptsOnTheBusTest, MediaPlayersReportWhatIsPlaying) {
   FakeMprisPlayer player;
   BusService vlc("org.mpris.MediaPlayer2.vlc.instance" + QString::number(pid), "/org/mpris/MediaPlayer2", &player,
                  QDBusConnection::ExportAllProperties);
   ASSERT_TRUE(vlc.registered());
-  struct Case {
-    QVariantMap metadata;
-    QString expected;
-  };
   const QDBusObjectPath track("/org/videolan/vlc/playlist/3");
-  const std::vector<Case> cases = {
+  const std::vector<Served<QVariantMap>> cases = {
       {{{"mpris:trackid", QVariant::fromValue(track)}, {"xesam:url", "file:///home/ann/Film%20Night.mkv"},
         {"xesam:title", "Film Night"}},
        "file:///home/ann/Film%20Night.mkv"},
@@ -270,28 +282,20 @@ TEST(ShippedScriptsTest, MediaPlayersReportWhatIsPlaying) {
       {{{"xesam:title", "x'>, 'xesam:url': <'file:///planted'>"}, {"xesam:url", "file:///home/ann/real.mkv"}},
        "file:///home/ann/real.mkv"},
   };
-  for (const Case& c : cases) {
-    player.metadata_ = c.metadata;
-    const ScriptRun run = runShipped("vlc.sh", {"vlc", "VLC media player", pid});
-    EXPECT_TRUE(run.finished && run.exitCode == 0) << c.expected.toStdString();
-    EXPECT_EQ(run.output, c.expected);
+  for (const auto& c : cases) {
+    player.metadata_ = c.answer;
+    expectReport("vlc.sh", {"vlc", "VLC media player", pid}, c.expected, c.answer.value("xesam:url").toString());
   }
   // Another process's VLC window does not answer for this one.
   EXPECT_EQ(runShipped("vlc.sh", {"vlc", "VLC media player", pid + 1}).output, "");
 }
 
-TEST(ShippedScriptsTest, OkularReportsItsDocument) {
-  if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus";
-  const qint64 pid = QCoreApplication::applicationPid();
+TEST_F(ShippedScriptsOnTheBusTest, OkularReportsItsDocument) {
   FakeOkular okular;
   BusService service("org.kde.okular-" + QString::number(pid), "/okular", &okular,
                      QDBusConnection::ExportScriptableSlots);
   ASSERT_TRUE(service.registered());
-  struct Case {
-    QString document;
-    QString expected;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<Served<QString>> cases = {
       {"/home/ann/Report (final).pdf", "/home/ann/Report (final).pdf"},
       {"/home/ann/Ann's report.pdf", "/home/ann/Ann's report.pdf"},
       {"https://example.com/paper.pdf", "https://example.com/paper.pdf"},
@@ -299,11 +303,9 @@ TEST(ShippedScriptsTest, OkularReportsItsDocument) {
       {"/home/ann/\"quoted\" 'both'.pdf", ""},    // needs escapes
       {"/home/ann/line\nbreak.pdf", ""},
   };
-  for (const Case& c : cases) {
-    okular.document_ = c.document;
-    const ScriptRun run = runShipped("org.kde.okular.sh", {"org.kde.okular", "Report - Okular", pid});
-    EXPECT_TRUE(run.finished && run.exitCode == 0) << c.document.toStdString();
-    EXPECT_EQ(run.output, c.expected) << c.document.toStdString();
+  for (const auto& c : cases) {
+    okular.document_ = c.answer;
+    expectReport("org.kde.okular.sh", {"org.kde.okular", "Report - Okular", pid}, c.expected, c.answer);
   }
 }
 

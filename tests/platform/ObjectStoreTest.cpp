@@ -330,5 +330,82 @@ TEST_F(ObjectStoreTest, FileLockedByAnotherConnectionIsKeptAside) {
   EXPECT_EQ(store->count(Item::schema()), 0);
 }
 
+TEST_F(ObjectStoreTest, ReadOnlyOpeningReadsAStoreAndChangesNothing) {
+  { filled(); }
+  const QStringList before = QDir(dir_).entryList(QDir::Files);
+  const QByteArray bytes = test::readFile(path_);
+  {
+    auto store = ObjectStore::openReadOnly(path_, {&Item::schema(), &Shelf::schema()});
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(store->isReadOnly());
+    const auto shelves = store->objects<Shelf>();
+    ASSERT_EQ(shelves.size(), 1u);
+    EXPECT_EQ(ids(shelves.front()->items()), (QStringList{"a", "b", "c"}));
+    test::LogCapture log;
+    QString error;
+    EXPECT_FALSE(store->write([&] { store->add(Item::make(QStringLiteral("x"), QString())); }, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(store->count(Item::schema()), 3);
+  }
+  EXPECT_EQ(test::readFile(path_), bytes);
+  EXPECT_EQ(QDir(dir_).entryList(QDir::Files), before);
+  // Characters that mean something in a URI name the file literally.
+  const QString odd = dir_ + QStringLiteral("/Application Support #1?%20.sqlite");
+  ASSERT_TRUE(QFile::copy(path_, odd));
+  auto copy = ObjectStore::openReadOnly(odd, {&Item::schema()});
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->count(Item::schema()), 3);
+  auto reader = ObjectStore::openReadOnly(path_, {&Item::schema()});
+  // A later writable opening gets a store of its own, not the read-only one.
+  auto writable = open();
+  ASSERT_TRUE(writable);
+  EXPECT_FALSE(writable->isReadOnly());
+}
+
+TEST_F(ObjectStoreTest, ReadOnlyOpeningRefusesWhatItCannotReadAndCreatesNothing) {
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+  } cases[] = {
+      {"no file", [] {}},
+      {"not SQLite", [&] { test::writeFile(path_, QByteArray("{\\rtf1 this is no database}").repeated(200)); }},
+      {"another program's file",
+       [&] {
+         SQLite::Database raw(path_.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+         raw.exec("CREATE TABLE Item (x TEXT)");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    c.prepare();
+    const bool existed = QFile::exists(path_);
+    const QByteArray before = test::readFile(path_);
+    test::LogCapture log;
+    QString error;
+    EXPECT_FALSE(ObjectStore::openReadOnly(path_, {&Item::schema()}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(log.contains("for reading"));
+    EXPECT_EQ(QFile::exists(path_), existed);
+    EXPECT_EQ(test::readFile(path_), before);
+    EXPECT_EQ(QDir(dir_).entryList(QDir::Files | QDir::Hidden).size(), existed ? 1 : 0);
+  }
+  EXPECT_FALSE(ObjectStore::openReadOnly(dir_ + QStringLiteral("/absent/x.sqlite"), {&Item::schema()}));
+  EXPECT_FALSE(QFileInfo::exists(dir_ + QStringLiteral("/absent")));
+}
+
+TEST_F(ObjectStoreTest, ReadOnlyOpeningLeavesOutAClassWithoutItsTable) {
+  {
+    auto items = ObjectStore::open(path_, {&Item::schema()});
+    ASSERT_TRUE(items->write([&] { items->add(Item::make(QStringLiteral("a"), QStringLiteral("A"))); }));
+  }
+  test::LogCapture log;
+  auto store = ObjectStore::openReadOnly(path_, {&Item::schema(), &Shelf::schema()});
+  ASSERT_TRUE(store);
+  EXPECT_TRUE(log.contains("no readable Shelf records"));
+  EXPECT_EQ(store->objects<Item>().size(), 1u);
+  EXPECT_TRUE(store->objects<Shelf>().empty());
+}
+
 }  // namespace
 }  // namespace quillet

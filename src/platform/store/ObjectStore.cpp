@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QUrl>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 #include <algorithm>
@@ -238,7 +239,49 @@ ObjectStore::OpenOutcome ObjectStore::openFile(const QString& path, const std::v
   }
 }
 
-bool ObjectStore::ensureSchema(SQLite::Database& db, const RecordSchema& s, QString* error, bool* unexpected) {
+std::shared_ptr<ObjectStore> ObjectStore::openReadOnly(const QString& path, const std::vector<const RecordSchema*>& schemas,
+                                                       QString* error) {
+  const auto failed = [&](const QString& why) -> std::shared_ptr<ObjectStore> {
+    QLOG_ERROR("cannot open the object store at {} for reading: {}", path, why);
+    if (error) *error = why;
+    return nullptr;
+  };
+  if (path.isEmpty()) return failed(QStringLiteral("no file given"));
+  const auto existing = registry().find(registryKey(path));
+  if (existing != registry().end())
+    if (auto store = existing->second.lock()) return store;
+  if (!QFileInfo(path).isFile()) return failed(QStringLiteral("there is no store file"));
+
+  std::unique_ptr<SQLite::Database> db;
+  std::vector<const RecordSchema*> readable;
+  try {
+    // A file without a write-ahead log is read as immutable, which leaves no journal files
+    // beside it; with a log, SQLite needs its shared-memory file to read the logged changes.
+    const bool hasLog = QFileInfo::exists(path + QStringLiteral("-wal"));
+    const std::string name = hasLog ? path.toStdString()
+                                    : (QUrl::fromLocalFile(path).toEncoded() + "?immutable=1").toStdString();
+    db = std::make_unique<SQLite::Database>(name, SQLITE_OPEN_READONLY | (hasLog ? 0 : SQLITE_OPEN_URI), busyTimeoutMs);
+    const int appId = db->execAndGet("PRAGMA application_id").getInt();
+    const std::string check = db->execAndGet("PRAGMA quick_check").getString();
+    if (check != "ok")
+      return failed(QStringLiteral("the file is damaged (%1)").arg(QString::fromStdString(check).simplified().left(200)));
+    if (appId != kApplicationId) return failed(QStringLiteral("the file is not one of our stores"));
+    for (const RecordSchema* s : schemas) {
+      QString reason;
+      if (ensureSchema(*db, *s, &reason, nullptr, false)) readable.push_back(s);
+      else QLOG_ERROR("the store at {} has no readable {} records: {}", path, s->className, reason);
+    }
+  } catch (const SQLite::Exception& e) {
+    return failed(QString::fromUtf8(e.what()));
+  }
+  auto store = std::shared_ptr<ObjectStore>(new ObjectStore(path, std::move(db)));
+  store->schemas_ = std::move(readable);
+  store->readOnly_ = true;
+  return store;
+}
+
+bool ObjectStore::ensureSchema(SQLite::Database& db, const RecordSchema& s, QString* error, bool* unexpected,
+                               bool create) {
   bool namesOk = isPlainIdentifier(s.className);
   for (const FieldSpec& f : s.fields) namesOk = namesOk && isPlainIdentifier(f.name);
   for (const ListSpec& l : s.lists) namesOk = namesOk && isPlainIdentifier(l.name) && l.target;
@@ -248,14 +291,18 @@ bool ObjectStore::ensureSchema(SQLite::Database& db, const RecordSchema& s, QStr
   }
 
   // Creates the table, or checks that the one there has exactly our columns.
-  const auto ensureTable = [&](const QString& table, const std::vector<Column>& expected, const std::string& create) {
+  const auto ensureTable = [&](const QString& table, const std::vector<Column>& expected, const std::string& createSQL) {
     SQLite::Statement info(db, "PRAGMA table_info(" + quoted(table) + ")");
     std::vector<Column> found;
     while (info.executeStep())
       found.push_back({QString::fromStdString(info.getColumn(1).getString()),
                        QString::fromStdString(info.getColumn(2).getString()).toUpper(), info.getColumn(3).getInt() != 0});
     if (found.empty()) {
-      db.exec(create);
+      if (!create) {
+        *error = QStringLiteral("there is no table %1").arg(table);
+        return false;
+      }
+      db.exec(createSQL);
       return true;
     }
     const bool same = std::equal(found.begin(), found.end(), expected.begin(), expected.end(),
@@ -269,16 +316,16 @@ bool ObjectStore::ensureSchema(SQLite::Database& db, const RecordSchema& s, QStr
     return same;
   };
 
-  std::string create = "CREATE TABLE " + quoted(s.className) + " (_oid INTEGER PRIMARY KEY";
+  std::string createTable = "CREATE TABLE " + quoted(s.className) + " (_oid INTEGER PRIMARY KEY";
   const int pk = s.primaryKeyIndex();
   for (const Column& c : tableColumns(s)) {
     if (c.name == QLatin1String("_oid")) continue;
-    create += ", " + quoted(c.name) + " " + c.type.toStdString();
-    if (c.notNull) create += " NOT NULL";
-    if (pk >= 0 && c.name == s.primaryKey) create += " UNIQUE";
+    createTable += ", " + quoted(c.name) + " " + c.type.toStdString();
+    if (c.notNull) createTable += " NOT NULL";
+    if (pk >= 0 && c.name == s.primaryKey) createTable += " UNIQUE";
   }
-  create += ")";
-  if (!ensureTable(s.className, tableColumns(s), create)) return false;
+  createTable += ")";
+  if (!ensureTable(s.className, tableColumns(s), createTable)) return false;
 
   for (const ListSpec& l : s.lists) {
     const QString table = listTable(s, l);
@@ -287,9 +334,11 @@ bool ObjectStore::ensureSchema(SQLite::Database& db, const RecordSchema& s, QStr
                          " (owner INTEGER NOT NULL, position INTEGER NOT NULL, target INTEGER NOT NULL,"
                          " PRIMARY KEY (owner, position))"))
       return false;
-    db.exec("CREATE INDEX IF NOT EXISTS " + quoted(table + QStringLiteral("__target")) + " ON " + quoted(table) +
-            " (target)");
+    if (create)
+      db.exec("CREATE INDEX IF NOT EXISTS " + quoted(table + QStringLiteral("__target")) + " ON " + quoted(table) +
+              " (target)");
   }
+  if (!create) return true;
 
   for (size_t i = 0; i < s.indexes.size(); ++i) {
     std::string cols;
@@ -511,6 +560,10 @@ bool ObjectStore::write(const std::function<void()>& body, QString* error) {
     if (error) *error = message;
     return false;
   };
+  if (readOnly_) {
+    QLOG_ERROR("the store at {} is open for reading only; the write is refused", path_);
+    return report(QStringLiteral("the store is open for reading only"));
+  }
   if (txn_) {
     QLOG_ERROR("a write transaction on {} was started inside another one; it is refused", path_);
     return report(QStringLiteral("write transactions cannot be nested"));

@@ -40,12 +40,21 @@ class ObjectStore : public std::enable_shared_from_this<ObjectStore> {
   // its place. Returns null (with the reason in `error`) only when no store can be opened there.
   static std::shared_ptr<ObjectStore> open(const QString& path, const std::vector<const RecordSchema*>& schemas,
                                            QString* error = nullptr);
+  // Opens an existing store for reading only: nothing is created, repaired, kept aside or
+  // written, not even the file's journal mode. A missing file, one that is not one of our stores
+  // or is damaged gives null (with the reason in `error`). A class whose table is absent or not
+  // laid out as expected is logged and left out, so the rest of the store can still be read.
+  // Such a store is not shared with later open() calls; when a store on the file is already open
+  // in this process, that one is handed out. write() on a read-only store fails.
+  static std::shared_ptr<ObjectStore> openReadOnly(const QString& path, const std::vector<const RecordSchema*>& schemas,
+                                                   QString* error = nullptr);
 
   ~ObjectStore();
   ObjectStore(const ObjectStore&) = delete;
   ObjectStore& operator=(const ObjectStore&) = delete;
 
   QString path() const { return path_; }
+  bool isReadOnly() const { return readOnly_; }
   // Where the last unusable file at this path was moved; empty when none was.
   QString keptAsidePath() const { return keptAsidePath_; }
 
@@ -104,7 +113,9 @@ class ObjectStore : public std::enable_shared_from_this<ObjectStore> {
   enum class OpenOutcome { Opened, Unusable, Failed };
   static OpenOutcome openFile(const QString& path, const std::vector<const RecordSchema*>& schemas,
                               std::unique_ptr<SQLite::Database>& handle, QString* error);
-  static bool ensureSchema(SQLite::Database& db, const RecordSchema& schema, QString* error, bool* unexpected = nullptr);
+  // With `create` false nothing is written: a missing table fails like one with other columns.
+  static bool ensureSchema(SQLite::Database& db, const RecordSchema& schema, QString* error, bool* unexpected = nullptr,
+                           bool create = true);
   static QString keepAside(const QString& path);
   bool registerSchemas(const std::vector<const RecordSchema*>& schemas, QString* error);
 
@@ -136,6 +147,7 @@ class ObjectStore : public std::enable_shared_from_this<ObjectStore> {
   std::unordered_map<const RecordSchema*, std::unordered_map<std::int64_t, std::weak_ptr<Record>>> live_;
   std::unique_ptr<Transaction> txn_;
   QString injectedFailure_;
+  bool readOnly_ = false;
 };
 
 }  // namespace quillet

@@ -33,15 +33,18 @@ class FakeNoteFiles {
     };
     access_.noteFilePath = [this](const QString& b, const QString& d) { return pathFor(QStringLiteral("now"), b, d); };
     access_.oldNoteFilePath = [this](const QString& b, const QString& d) { return pathFor(QStringLiteral("old"), b, d); };
-    access_.readRichTextFile = [](const QString& path) {
-      using Status = NoteFileAccess::ReadResult::Status;
-      QFile file(path);
-      if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
-        return NoteFileAccess::ReadResult{Status::Unreadable, {}, QStringLiteral("cannot read ") + path};
-      const QByteArray bytes = file.readAll();
-      if (!bytes.startsWith("{\\rtf")) return NoteFileAccess::ReadResult{Status::NotRichText, {}, {}};
-      return NoteFileAccess::ReadResult{Status::Read, AttributedString(QString::fromUtf8(bytes.mid(5))), {}};
-    };
+    access_.readRichTextFile = readFakeRichText;
+  }
+  // Files starting "{\\rtf" are rich text, the rest of their bytes being the text; a folder
+  // cannot be read.
+  static NoteFileAccess::ReadResult readFakeRichText(const QString& path) {
+    using Status = NoteFileAccess::ReadResult::Status;
+    QFile file(path);
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
+      return NoteFileAccess::ReadResult{Status::Unreadable, {}, QStringLiteral("cannot read ") + path};
+    const QByteArray bytes = file.readAll();
+    if (!bytes.startsWith("{\\rtf")) return NoteFileAccess::ReadResult{Status::NotRichText, {}, {}};
+    return NoteFileAccess::ReadResult{Status::Read, AttributedString(QString::fromUtf8(bytes.mid(5))), {}};
   }
   QString pathFor(const QString& layout, const QString& bundleID, const QString& docID) const {
     QString name = docID;

@@ -48,6 +48,24 @@ std::shared_ptr<TaskList> detachedCopy(const TaskList& from) {
   return copy;
 }
 
+// Copies every record of class T, one transaction each, replacing records with the same id.
+// True when every one was stored.
+template <class T>
+bool copyRecords(ObjectStore& from, ObjectStore& to, const char* logPrefix) {
+  bool complete = true;
+  for (const auto& record : from.objects<T>()) {
+    const auto copy = detachedCopy(*record);
+    QString error;
+    if (to.write([&] { to.addOrUpdate(copy); }, &error)) {
+      QLOG_INFO("{}{}", logPrefix, describe(*record));
+    } else {
+      QLOG_ERROR("the {} {} could not be stored: {}", T::schema().className, record->id(), error);
+      complete = false;
+    }
+  }
+  return complete;
+}
+
 std::shared_ptr<ObjectStore> openOlder(const QString& path) {
   QString error;
   auto store = ObjectStore::openReadOnly(path, RecordStore::schemas(), &error);
@@ -182,34 +200,12 @@ QuilletBrowserDataMigrator::Outcome QuilletBrowserDataMigrator::moveOldNote(cons
 bool QuilletBrowserDataMigrator::moveOldTasks() {
   QLOG_INFO("Moving old tasks data");
   if (!oldQLBDatabase_ || !currentDatabase_) return false;
-  bool complete = true;
-  for (const auto& task : oldQLBDatabase_->objects<Task>()) {
-    const auto copy = detachedCopy(*task);
-    QString error;
-    if (currentDatabase_->write([&] { currentDatabase_->addOrUpdate(copy); }, &error)) {
-      QLOG_INFO("Moved task {}", describe(*task));
-    } else {
-      QLOG_ERROR("the task {} could not be stored: {}", task->id(), error);
-      complete = false;
-    }
-  }
-  return finishStep(DefaultsKeys::hasMigratedTasks, complete);
+  return finishStep(DefaultsKeys::hasMigratedTasks, copyRecords<Task>(*oldQLBDatabase_, *currentDatabase_, "Moved task "));
 }
 
 bool QuilletBrowserDataMigrator::moveOldTaskLists() {
   if (!oldQLBDatabase_ || !currentDatabase_) return false;
-  bool complete = true;
-  for (const auto& list : oldQLBDatabase_->objects<TaskList>()) {
-    const auto copy = detachedCopy(*list);
-    QString error;
-    if (currentDatabase_->write([&] { currentDatabase_->addOrUpdate(copy); }, &error)) {
-      QLOG_INFO("Moved {}", describe(*list));
-    } else {
-      QLOG_ERROR("the task list {} could not be stored: {}", list->id(), error);
-      complete = false;
-    }
-  }
-  return finishStep(DefaultsKeys::hasMigratedTaskLists, complete);
+  return finishStep(DefaultsKeys::hasMigratedTaskLists, copyRecords<TaskList>(*oldQLBDatabase_, *currentDatabase_, "Moved "));
 }
 
 bool QuilletBrowserDataMigrator::moveOldQuillets() {

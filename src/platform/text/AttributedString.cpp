@@ -23,6 +23,24 @@ AttributedString::AttributedString(const QString& text, const TextAttributes& at
   if (!text_.isEmpty()) spans_.push_back({int(text_.size()), attributes});
 }
 
+AttributedString AttributedString::fromRuns(const QString& text, std::vector<Run> runs) {
+  AttributedString result;
+  result.text_ = text;
+  int expected = 0;
+  for (const Run& run : runs) {
+    if (run.range.location != expected || run.range.length < 0) break;
+    expected = run.range.end();
+  }
+  if (expected != text.size()) {
+    QLOG_ERROR("runs do not cover the text of length {}; attributes dropped", text.size());
+    return AttributedString(text);
+  }
+  result.spans_.reserve(runs.size());
+  for (Run& run : runs) result.spans_.push_back({run.range.length, std::move(run.attributes)});
+  result.normalize();
+  return result;
+}
+
 bool AttributedString::validRange(TextRange range) const {
   // Compared without forming location + length, which could overflow for ranges from outside.
   if (range.location < 0 || range.length < 0 || range.location > length() || range.length > length() - range.location) {

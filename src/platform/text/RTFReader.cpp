@@ -846,7 +846,8 @@ std::optional<AttributedString> read(const QByteArray& rtf, QString* warning) {
     QLOG_DEBUG("not RTF: the data does not start with {{\\rtf");
     return std::nullopt;
   }
-  Parser parser(start == 0 ? rtf : rtf.mid(start));
+  const QByteArray body = start == 0 ? rtf : rtf.mid(start);  // the parser points into it
+  Parser parser(body);
   AttributedString result = parser.run();
   const QString problems = parser.warning();
   if (!problems.isEmpty()) {

@@ -66,12 +66,12 @@ std::optional<QString> knownPostScriptName(const QString& family, bool bold, boo
 }
 
 QString compact(const QString& family) {
-  // PostScript names are printable ASCII without blanks and these delimiters.
+  // PostScript names have no blanks and none of these delimiters. (They are ASCII too, but a family
+  // in another script keeps its letters, so that its name still leads back to it.)
   QString out;
   out.reserve(family.size());
   for (QChar c : family) {
-    const char16_t u = c.unicode();
-    if (u <= 0x20 || u >= 0x7F || QStringView(u"[](){}<>/%;\\").contains(c)) continue;
+    if (c.isSpace() || c.unicode() < 0x20 || c.unicode() == 0x7F || QStringView(u"[](){}<>/%;\\").contains(c)) continue;
     out += c;
   }
   return out;
@@ -115,6 +115,7 @@ class FontConfig {
     std::lock_guard lock(mutex_);
     if (auto it = faces_.constFind(postScriptName); it != faces_.constEnd()) return *it;
     std::optional<Traits> result = lookUpFace(postScriptName);
+    if (faces_.size() >= kMaxCached) faces_.clear();  // names come from files: keep the memory bounded
     faces_.insert(postScriptName, result);
     return result;
   }
@@ -125,6 +126,7 @@ class FontConfig {
     const QString key = family + QLatin1Char('\n') + QChar(u'0' + faceIndex(bold, italic));
     if (auto it = names_.constFind(key); it != names_.constEnd()) return *it;
     std::optional<QString> result = lookUpName(family, bold, italic);
+    if (names_.size() >= kMaxCached) names_.clear();
     names_.insert(key, result);
     return result;
   }
@@ -200,6 +202,7 @@ class FontConfig {
     return result;
   }
 
+  static constexpr qsizetype kMaxCached = 4096;
   const bool ready_;
   std::mutex mutex_;
   QHash<QString, std::optional<Traits>> faces_;
@@ -220,6 +223,8 @@ Font Font::withFamily(const QString& family, double pointSize, bool bold, bool i
     f.postScriptName = *installed;
   } else if (auto known = knownPostScriptName(f.family, bold, italic)) {
     f.postScriptName = *known;
+  } else if (compact(f.family).isEmpty()) {
+    f.postScriptName = *knownPostScriptName(QString::fromLatin1(kDefaultFamily), bold, italic);
   } else {
     f.postScriptName = compact(f.family);
     if (bold || italic) {

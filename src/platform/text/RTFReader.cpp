@@ -22,7 +22,8 @@ constexpr int kMaxTabStops = 64;            // per paragraph
 constexpr int kMaxParagraphStyles = 4096;   // distinct styles per document
 constexpr int kMaxTableEntries = 10000;     // fonts, colours
 constexpr int kMaxFieldInstruction = 8192;  // characters of one field instruction
-constexpr int kMaxAttachmentName = 4096;    // bytes of one attachment name
+constexpr int kMaxAttachmentName = 4096;
+constexpr long kMaxTwips = 20000000;          // a million points, far beyond any page    // bytes of one attachment name
 constexpr int kMaxFontName = 1024;          // characters of one font name
 
 enum class Dest : std::uint8_t { Text, FontTable, ColorTable, FieldInstruction, Attachment };
@@ -500,6 +501,7 @@ void Parser::controlWord() {
   auto clampInt = [](long v, long lo, long hi) { return int(std::clamp(v, lo, hi)); };
   const int value = clampInt(param, -(1L << 30), 1L << 30);
   const bool on = !hasParam || param != 0;
+  const long long twips = std::clamp<long>(param, -kMaxTwips, kMaxTwips);  // paragraph measures
   // The document group itself is never skipped, whatever a stray destination word says.
   const bool inner = stack_.size() > 1;
   if (ignorable && word != Word::FieldInstruction && word != Word::NeXTGraphic) {
@@ -514,6 +516,10 @@ void Parser::controlWord() {
     return;
   }
   if (!known) return;  // unknown words are ignored
+  if (word == Word::Uc) {
+    s.uc = clampInt(param, 0, 16);  // in every destination: it governs how \u is read there
+    return;
+  }
 
   if (s.dest == Dest::ColorTable) {
     switch (word) {
@@ -590,7 +596,6 @@ void Parser::controlWord() {
     case Word::Pca: documentCodePage_ = 850; return;
     case Word::AnsiCodePage: documentCodePage_ = value; return;
     case Word::DefaultFont: defaultFont_ = value; return;
-    case Word::Uc: s.uc = clampInt(param, 0, 16); return;
     case Word::F: {
       s.format.font = value;
       const auto it = fontIndex_.constFind(value);
@@ -618,26 +623,28 @@ void Parser::controlWord() {
     case Word::Qc: setParagraph([](ParagraphStyle& p) { p.alignment = ParagraphStyle::Alignment::Center; }); return;
     case Word::Qj: setParagraph([](ParagraphStyle& p) { p.alignment = ParagraphStyle::Alignment::Justified; }); return;
     case Word::QNatural: setParagraph([](ParagraphStyle& p) { p.alignment = ParagraphStyle::Alignment::Natural; }); return;
-    case Word::Fi: {
-      // \fi is relative to \li; the style keeps the first line's indent absolute.
-      setParagraph([value](ParagraphStyle& p) { p.firstLineHeadIndent = p.headIndent + value / 20.0; });
-      return;
-    }
-    case Word::Li:
-      setParagraph([value](ParagraphStyle& p) {
-        const double first = p.firstLineHeadIndent - p.headIndent;
-        p.headIndent = value / 20.0;
-        p.firstLineHeadIndent = p.headIndent + first;
+    case Word::Fi:
+      // \fi is relative to \li; the style keeps the first line's indent absolute. Worked out in whole
+      // twips, so that the same file always gives the same numbers.
+      setParagraph([twips](ParagraphStyle& p) {
+        p.firstLineHeadIndent = double(std::llround(p.headIndent * 20) + twips) / 20.0;
       });
       return;
-    case Word::Ri: setParagraph([value](ParagraphStyle& p) { p.tailIndent = -value / 20.0; }); return;
-    case Word::SlLeading: setParagraph([value](ParagraphStyle& p) { p.lineSpacing = value / 20.0; }); return;
-    case Word::Sa: setParagraph([value](ParagraphStyle& p) { p.paragraphSpacing = value / 20.0; }); return;
-    case Word::PardefTab: setParagraph([value](ParagraphStyle& p) { p.defaultTabInterval = value / 20.0; }); return;
+    case Word::Li:
+      setParagraph([twips](ParagraphStyle& p) {
+        const long long offset = std::llround(p.firstLineHeadIndent * 20) - std::llround(p.headIndent * 20);
+        p.headIndent = double(twips) / 20.0;
+        p.firstLineHeadIndent = double(twips + offset) / 20.0;
+      });
+      return;
+    case Word::Ri: setParagraph([twips](ParagraphStyle& p) { p.tailIndent = double(-twips) / 20.0; }); return;
+    case Word::SlLeading: setParagraph([twips](ParagraphStyle& p) { p.lineSpacing = double(twips) / 20.0; }); return;
+    case Word::Sa: setParagraph([twips](ParagraphStyle& p) { p.paragraphSpacing = double(twips) / 20.0; }); return;
+    case Word::PardefTab: setParagraph([twips](ParagraphStyle& p) { p.defaultTabInterval = double(twips) / 20.0; }); return;
     case Word::Tx:
-      setParagraph([this, value](ParagraphStyle& p) {
+      setParagraph([this, twips](ParagraphStyle& p) {
         if (int(p.tabStops.size()) < kMaxTabStops) {
-          p.tabStops.push_back(value / 20.0);
+          p.tabStops.push_back(double(twips) / 20.0);
         } else {
           warn(QStringLiteral("too many tab stops"));
         }
@@ -754,6 +761,8 @@ void Parser::flushBytes() {
 }
 
 void Parser::commitFont() {
+  // Control characters are no part of a font name (and the writer could not write them back).
+  fontName_.removeIf([](QChar c) { return c.unicode() < 0x20; });
   const QString name = fontName_.trimmed();
   fontName_.clear();
   if (fontNumber_ < 0 || name.isEmpty()) return;

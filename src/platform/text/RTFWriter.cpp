@@ -21,7 +21,8 @@ void appendWord(QByteArray& out, const char* word, long long value) {
   appendInt(out, value);
 }
 
-long long twips(double points) { return std::llround(std::clamp(points, -1e6, 1e6) * 20.0); }
+// The reader keeps measures within two million points; beyond that nothing is meaningful.
+long long twips(double points) { return std::llround(std::clamp(points, -1e7, 1e7) * 20.0); }
 
 // What the reader will believe at this point of the file; changes are written as differences.
 struct Written {

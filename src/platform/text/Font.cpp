@@ -224,7 +224,9 @@ Font Font::withFamily(const QString& family, double pointSize, bool bold, bool i
   } else if (auto known = knownPostScriptName(f.family, bold, italic)) {
     f.postScriptName = *known;
   } else if (compact(f.family).isEmpty()) {
-    f.postScriptName = *knownPostScriptName(QString::fromLatin1(kDefaultFamily), bold, italic);
+    // Nothing of the name can be written: this is the default family.
+    f.family = QString::fromLatin1(kDefaultFamily);
+    f.postScriptName = *knownPostScriptName(f.family, bold, italic);
   } else {
     f.postScriptName = compact(f.family);
     if (bold || italic) {

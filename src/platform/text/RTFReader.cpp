@@ -26,7 +26,7 @@ constexpr int kMaxAttachmentName = 4096;
 constexpr long kMaxTwips = 20000000;          // a million points, far beyond any page    // bytes of one attachment name
 constexpr int kMaxFontName = 1024;          // characters of one font name
 
-enum class Dest : std::uint8_t { Text, FontTable, ColorTable, FieldInstruction, Attachment };
+enum class Dest : std::uint8_t { Text, FontTable, FontFamily, ColorTable, FieldInstruction, Attachment };
 
 // Character formatting, compared per character, so it is kept small and flat.
 struct CharFormat {
@@ -55,6 +55,7 @@ struct State {
 
 struct FontEntry {
   QString name;
+  QString family;  // {\*\falt}: the family, where the name does not lead back to it
   int codePage = 0;
   std::optional<Font> font;  // resolved on first use
 };
@@ -65,7 +66,7 @@ struct Field {
 
 enum class Word : std::uint8_t {
   // destinations
-  Rtf, FontTable, ColorTable, Skip, Field, FieldInstruction, FieldResult, NeXTGraphic,
+  Rtf, FontTable, FontFamily, ColorTable, Skip, Field, FieldInstruction, FieldResult, NeXTGraphic,
   // document
   Ansi, Mac, Pc, Pca, AnsiCodePage, DefaultFont, Uc, U, Bin,
   // character formatting
@@ -97,7 +98,7 @@ const std::unordered_map<std::string_view, WordInfo>& words() {
       t.emplace(skip, WordInfo{Word::Skip});
     }
     const std::pair<const char*, Word> plain[] = {
-        {"rtf", Word::Rtf}, {"fonttbl", Word::FontTable}, {"colortbl", Word::ColorTable}, {"field", Word::Field},
+        {"rtf", Word::Rtf}, {"fonttbl", Word::FontTable}, {"falt", Word::FontFamily}, {"colortbl", Word::ColorTable}, {"field", Word::Field},
         {"fldinst", Word::FieldInstruction}, {"fldrslt", Word::FieldResult}, {"NeXTGraphic", Word::NeXTGraphic},
         {"ansi", Word::Ansi}, {"mac", Word::Mac}, {"pc", Word::Pc}, {"pca", Word::Pca},
         {"ansicpg", Word::AnsiCodePage}, {"deff", Word::DefaultFont}, {"uc", Word::Uc}, {"u", Word::U},
@@ -232,6 +233,7 @@ class Parser {
   int fontNumber_ = -1;
   int fontCharset_ = 0;
   QString fontName_;
+  QString fontFamily_;
   // colour table
   std::vector<std::optional<QColor>> colors_;
   int red_ = -1, green_ = -1, blue_ = -1;
@@ -504,6 +506,11 @@ void Parser::controlWord() {
   const long long twips = std::clamp<long>(param, -kMaxTwips, kMaxTwips);  // paragraph measures
   // The document group itself is never skipped, whatever a stray destination word says.
   const bool inner = stack_.size() > 1;
+  if (word == Word::FontFamily && s.dest == Dest::FontTable) {
+    s.dest = Dest::FontFamily;
+    fontFamily_.clear();
+    return;
+  }
   if (ignorable && word != Word::FieldInstruction && word != Word::NeXTGraphic) {
     if (inner) skipGroup();
     return;
@@ -697,6 +704,9 @@ void Parser::put(char16_t c) {
         fontName_.append(QChar(c));
       }
       return;
+    case Dest::FontFamily:
+      if (fontFamily_.size() < kMaxFontName) fontFamily_.append(QChar(c));
+      return;
     case Dest::ColorTable:
       if (c == u';') commitColor();
       return;
@@ -715,7 +725,7 @@ void Parser::put(char16_t c) {
 
 int Parser::codePageForText() const {
   const State& s = stack_.back();
-  if (s.dest == Dest::FontTable) {
+  if (s.dest == Dest::FontTable || s.dest == Dest::FontFamily) {
     const int fromCharset = codePageOfCharset(fontCharset_);
     return fromCharset ? fromCharset : documentCodePage_;
   }
@@ -763,15 +773,18 @@ void Parser::flushBytes() {
 void Parser::commitFont() {
   // Control characters are no part of a font name (and the writer could not write them back).
   fontName_.removeIf([](QChar c) { return c.unicode() < 0x20; });
+  fontFamily_.removeIf([](QChar c) { return c.unicode() < 0x20; });
   const QString name = fontName_.trimmed();
+  const QString family = fontFamily_.trimmed();
   fontName_.clear();
+  fontFamily_.clear();
   if (fontNumber_ < 0 || name.isEmpty()) return;
   if (int(fonts_.size()) >= kMaxTableEntries) {
     warn(QStringLiteral("font table too long"));
     return;
   }
   fontIndex_.insert(fontNumber_, int(fonts_.size()));
-  fonts_.push_back(FontEntry{name, codePageOfCharset(fontCharset_), std::nullopt});
+  fonts_.push_back(FontEntry{name, family, codePageOfCharset(fontCharset_), std::nullopt});
   fontNumber_ = -1;
 }
 
@@ -820,7 +833,10 @@ Font Parser::fontOf(int number) {
     return fallback;
   }
   FontEntry& entry = fonts_[std::size_t(*it)];
-  if (!entry.font) entry.font = Font::named(entry.name, 12.0);
+  if (!entry.font) {
+    entry.font = Font::named(entry.name, 12.0);
+    if (!entry.family.isEmpty()) entry.font->family = entry.family;
+  }
   return *entry.font;
 }
 

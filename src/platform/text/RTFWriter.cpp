@@ -38,6 +38,7 @@ struct Written {
 
 struct TableFont {
   QByteArray name;  // escaped PostScript name
+  QByteArray family;  // escaped family, where the name does not lead back to it
   const char* familyClass;
   bool bold;
   bool italic;
@@ -107,18 +108,24 @@ class Writer {
 int Writer::fontIndex(const Font& font) {
   const QString name = font.postScriptName.isEmpty() ? Font::withFamily(font.family, font.pointSize, font.bold, font.italic).postScriptName
                                                      : font.postScriptName;
-  if (auto it = fontIndex_.constFind(name); it != fontIndex_.constEnd()) return *it;
-  QString clean;
-  for (QChar c : name) {
-    if (c.unicode() >= 0x20 && c != QLatin1Char(';')) clean += c;  // a ';' would end the entry
-  }
+  const QString key = name + QLatin1Char('\n') + font.family;
+  if (auto it = fontIndex_.constFind(key); it != fontIndex_.constEnd()) return *it;
+  auto clean = [](const QString& s) {
+    QString out;
+    for (QChar c : s) {
+      if (c.unicode() >= 0x20 && c != QLatin1Char(';')) out += c;  // a ';' would end the entry
+    }
+    return out;
+  };
   QByteArray escaped;
-  appendEscaped(escaped, clean);
+  appendEscaped(escaped, clean(name));
   // The reader takes the traits from the name first; the writer must know them to mark differences.
-  const Font named = Font::named(clean, 12.0);
-  fonts_.push_back({escaped, familyClass(named.family), named.bold, named.italic});
+  const Font named = Font::named(clean(name), 12.0);
+  QByteArray family;
+  if (named.family != font.family && !font.family.isEmpty()) appendEscaped(family, clean(font.family));
+  fonts_.push_back({escaped, family, familyClass(named.family), named.bold, named.italic});
   const int index = int(fonts_.size()) - 1;
-  fontIndex_.insert(name, index);
+  fontIndex_.insert(key, index);
   return index;
 }
 
@@ -279,6 +286,7 @@ QByteArray Writer::run() {
     out += fonts_[i].familyClass;
     out += "\\fcharset0 ";
     out += fonts_[i].name;
+    if (!fonts_[i].family.isEmpty()) out += "{\\*\\falt " + fonts_[i].family + '}';
     out += ';';
   }
   out += "}\n{\\colortbl;\\red255\\green255\\blue255;";

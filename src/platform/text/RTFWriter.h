@@ -15,7 +15,9 @@ namespace quillet {
 //   {\colortbl;\red255\green255\blue255;...}
 //   \pard\pardirnatural\partightenfactor0
 //
-// with the fonts (by PostScript name) and colours the text uses. Text outside printable ASCII is
+// with the fonts (by PostScript name) and colours the text uses. A font whose PostScript name does not
+// lead back to its family (one that is not installed, with blanks in its family) also carries the
+// family as {\*\falt Family}, which other readers skip. Text outside printable ASCII is
 // written as \uc0\uN (UTF-16 units, unsigned), a line feed as backslash-newline, U+2028 as \line.
 // Paragraph styles are written as \pard properties (to the nearest twip), underline and
 // strike-through from the extras RTFReader names, attachment characters as

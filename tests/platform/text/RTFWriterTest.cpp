@@ -36,6 +36,7 @@ TEST(RTFWriter, RoundTripsStyledTexts) {
   const Font box = Font::named("Zereredore-Regular", 14);
   const Font dejavuBold = Font::withFamily("DejaVu Sans", 13, true);
   const Font odd = Font::withFamily("Unheardof", 9.5, true, true);
+  const Font spaced = Font::withFamily("Not Installed Anywhere", 9.5, true, false);
   TextAttributes underlined = with(helvetica);
   underlined.extras.insert(RTFReader::kUnderlineKey, 1);
   TextAttributes struck = with(helvetica.withTraits(false, true));
@@ -58,7 +59,8 @@ TEST(RTFWriter, RoundTripsStyledTexts) {
       {"task boxes", styled({{"! ", with(box)}, {"open\n", with(helvetica)}, {"\" ", with(box)}, {"done", with(helvetica)}})},
       {"bold, italic, sizes", styled({{"a", with(helvetica)}, {"b", with(helvetica.withTraits(true, false))},
                                       {"c", with(helvetica.withTraits(true, true).withSize(13.5))},
-                                      {"d", with(helvetica.withSize(72.25))}, {"e", with(dejavuBold)}, {"f", with(odd)}})},
+                                      {"d", with(helvetica.withSize(72.25))}, {"e", with(dejavuBold)}, {"f", with(odd)},
+                                      {"g", with(spaced)}, {"h", with(spaced.withTraits(false, false))}})},
       {"font, then none, then font", styled({{"x", with(dejavuBold)}, {"y", {}}, {"z", with(helvetica)}})},
       {"colours", styled({{"r", with(helvetica, QColor(255, 0, 0))}, {"w", with(helvetica, QColor(255, 255, 255))},
                           {"n", with(helvetica)}, {"g", with(std::nullopt, QColor(0, 128, 0))}})},

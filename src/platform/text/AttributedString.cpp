@@ -92,17 +92,19 @@ std::size_t AttributedString::splitAt(int index) {
 }
 
 void AttributedString::normalize() {
-  std::vector<Span> merged;
-  merged.reserve(spans_.size());
-  for (Span& span : spans_) {
-    if (span.length <= 0) continue;
-    if (!merged.empty() && merged.back().attributes == span.attributes) {
-      merged.back().length += span.length;
+  // In place: a decoded note has thousands of spans, and a second array of them costs more than the
+  // merging itself.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < spans_.size(); ++i) {
+    if (spans_[i].length <= 0) continue;
+    if (kept > 0 && spans_[kept - 1].attributes == spans_[i].attributes) {
+      spans_[kept - 1].length += spans_[i].length;
     } else {
-      merged.push_back(std::move(span));
+      if (kept != i) spans_[kept] = std::move(spans_[i]);
+      ++kept;
     }
   }
-  spans_ = std::move(merged);
+  spans_.resize(kept);
 }
 
 AttributedString AttributedString::substring(TextRange range) const {

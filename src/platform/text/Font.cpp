@@ -99,7 +99,8 @@ Traits byNamingRule(const QString& postScriptName) {
   const qsizetype dash = postScriptName.lastIndexOf(QLatin1Char('-'));
   QString base = dash > 0 ? postScriptName.left(dash) : postScriptName;
   const QString style = dash > 0 ? stripSuffix(postScriptName.mid(dash + 1), "MT") : QString();
-  base = stripSuffix(stripSuffix(base, "MT"), "PS");
+  base = stripSuffix(stripSuffix(base, "MT"), "PS").trimmed();
+  if (base.isEmpty()) base = postScriptName;
   return Traits{base, styleIsBold(style), styleIsItalic(style)};
 }
 

@@ -306,8 +306,16 @@ AttributedString Parser::run() {
   std::vector<AttributedString::Run> runs;
   runs.reserve(spans_.size());
   int start = 0;
+  // A note uses a handful of formats over and over; work each out once.
+  std::vector<std::pair<CharFormat, TextAttributes>> known;
   for (const auto& [length, format] : spans_) {
-    runs.push_back({{start, length}, attributesOf(format)});
+    auto it = std::find_if(known.begin(), known.end(), [&](const auto& k) { return k.first == format; });
+    if (it == known.end()) {
+      if (known.size() >= 64) known.clear();
+      known.emplace_back(format, attributesOf(format));
+      it = known.end() - 1;
+    }
+    runs.push_back({{start, length}, it->second});
     start += length;
   }
   return AttributedString::fromRuns(text_, std::move(runs));

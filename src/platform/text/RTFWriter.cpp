@@ -93,6 +93,7 @@ class Writer {
 
  private:
   int fontIndex(const Font& font);
+  int tableIndex(const Font& font);
   int colorIndex(const QColor& color);
   void writeFormat(QByteArray& out, const TextAttributes& a);
   void writeParagraph(QByteArray& out, const std::optional<ParagraphStyle>& style);
@@ -101,11 +102,22 @@ class Writer {
   const AttributedString& text_;
   std::vector<TableFont> fonts_;
   QHash<QString, int> fontIndex_;
+  std::vector<std::pair<Font, int>> recentFonts_;  // the few fonts a note switches between
   std::vector<QRgb> colors_{qRgb(255, 255, 255)};  // white first, as the text system writes it
   Written w_;
 };
 
 int Writer::fontIndex(const Font& font) {
+  for (const auto& [seen, index] : recentFonts_) {
+    if (seen == font) return index;
+  }
+  const int index = tableIndex(font);
+  if (recentFonts_.size() >= 16) recentFonts_.clear();
+  recentFonts_.emplace_back(font, index);
+  return index;
+}
+
+int Writer::tableIndex(const Font& font) {
   const QString name = font.postScriptName.isEmpty() ? Font::withFamily(font.family, font.pointSize, font.bold, font.italic).postScriptName
                                                      : font.postScriptName;
   const QString key = name + QLatin1Char('\n') + font.family;
@@ -122,7 +134,9 @@ int Writer::fontIndex(const Font& font) {
   // The reader takes the traits from the name first; the writer must know them to mark differences.
   const Font named = Font::named(clean(name), 12.0);
   QByteArray family;
-  if (named.family != font.family && !font.family.isEmpty()) appendEscaped(family, clean(font.family));
+  if (named.family != font.family && !clean(font.family).trimmed().isEmpty()) {
+    appendEscaped(family, clean(font.family).trimmed());
+  }
   fonts_.push_back({escaped, family, familyClass(named.family), named.bold, named.italic});
   const int index = int(fonts_.size()) - 1;
   fontIndex_.insert(key, index);
@@ -204,12 +218,14 @@ void Writer::writeFormat(QByteArray& out, const TextAttributes& a) {
     appendWord(out, "\\cf", color);
     w_.color = color;
   }
-  const bool underline = a.extras.value(QLatin1String(RTFReader::kUnderlineKey)).toInt() != 0;
+  static const QString underlineKey = QLatin1String(RTFReader::kUnderlineKey);
+  static const QString strikeKey = QLatin1String(RTFReader::kStrikethroughKey);
+  const bool underline = !a.extras.isEmpty() && a.extras.value(underlineKey).toInt() != 0;
   if (w_.underline != underline) {
     out += underline ? "\\ul" : "\\ulnone";
     w_.underline = underline;
   }
-  const bool strike = a.extras.value(QLatin1String(RTFReader::kStrikethroughKey)).toInt() != 0;
+  const bool strike = !a.extras.isEmpty() && a.extras.value(strikeKey).toInt() != 0;
   if (w_.strike != strike) {
     out += strike ? "\\strike" : "\\strike0";
     w_.strike = strike;

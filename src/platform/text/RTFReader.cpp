@@ -308,7 +308,9 @@ AttributedString Parser::run() {
   int start = 0;
   // A note uses a handful of formats over and over; work each out once.
   std::vector<std::pair<CharFormat, TextAttributes>> known;
-  for (const auto& [length, format] : spans_) {
+  for (const auto& span : spans_) {
+    const int length = span.first;
+    const CharFormat& format = span.second;
     auto it = std::find_if(known.begin(), known.end(), [&](const auto& k) { return k.first == format; });
     if (it == known.end()) {
       if (known.size() >= 64) known.clear();

@@ -14,14 +14,6 @@ Font font(const char* family, const char* postScriptName, double size, bool bold
   return Font{QString::fromUtf8(family), QString::fromUtf8(postScriptName), size, bold, italic};
 }
 
-TextAttributes attrs(std::optional<Font> f, std::optional<QColor> color = {}, std::optional<QString> link = {}) {
-  TextAttributes a;
-  a.font = f;
-  a.foregroundColor = color;
-  a.link = link;
-  return a;
-}
-
 AttributedString readOrDie(const QByteArray& rtf) {
   std::optional<AttributedString> s = RTFReader::read(rtf);
   EXPECT_TRUE(s.has_value());
@@ -37,10 +29,10 @@ TEST(RTFReader, DecodesWhatTheTextSystemWrites) {
     return a;
   };
   const AttributedString expected = styled({
-      {"plain \n", para(attrs(font("Helvetica", "Helvetica", 12)))},
-      {"bold", para(attrs(font("Helvetica", "Helvetica-Bold", 12, true)))},
-      {QString::fromUtf8(" again\u2014 caf\u00e9 \u2192 \U0001F389\n"), para(attrs(font("Helvetica", "Helvetica", 12)))},
-      {"red\titalic\n", para(attrs(font("Helvetica", "Helvetica-Oblique", 12, false, true), QColor(200, 30, 40)))},
+      {"plain \n", para(test::attributes(font("Helvetica", "Helvetica", 12)))},
+      {"bold", para(test::attributes(font("Helvetica", "Helvetica-Bold", 12, true)))},
+      {QString::fromUtf8(" again\u2014 caf\u00e9 \u2192 \U0001F389\n"), para(test::attributes(font("Helvetica", "Helvetica", 12)))},
+      {"red\titalic\n", para(test::attributes(font("Helvetica", "Helvetica-Oblique", 12, false, true), QColor(200, 30, 40)))},
   });
   EXPECT_EQ(s, expected) << describe(s).toStdString() << "\n" << describe(expected).toStdString();
 }
@@ -49,15 +41,15 @@ TEST(RTFReader, DecodesTaskBoxesListsAndLinks) {
   AttributedString s = readOrDie(test::readFile(test::fixturePath("rtf/tasks.rtf")));
   const Font box = font("Zereredore", "Zereredore-Regular", 12);
   const Font helvetica = font("Helvetica", "Helvetica", 12);
-  TextAttributes link = attrs(helvetica, QColor(0, 0, 233), QStringLiteral("https://example.com/a?b=1"));
+  TextAttributes link = test::attributes(helvetica, QColor(0, 0, 233), QStringLiteral("https://example.com/a?b=1"));
   link.extras.insert(RTFReader::kUnderlineKey, 1);
   const AttributedString expected = styled({
-      {"! ", attrs(box)},
-      {"buy milk\n", attrs(helvetica)},
-      {"\" ", attrs(box)},
-      {"read ", attrs(helvetica)},
+      {"! ", test::attributes(box)},
+      {"buy milk\n", test::attributes(helvetica)},
+      {"\" ", test::attributes(box)},
+      {"read ", test::attributes(helvetica)},
       {"the page", link},
-      {"\n", attrs(helvetica)},
+      {"\n", test::attributes(helvetica)},
   });
   EXPECT_EQ(s, expected) << describe(s).toStdString();
   EXPECT_FALSE(s.attributesAt(0).font->isBold());

@@ -9,15 +9,6 @@ namespace quillet {
 namespace {
 
 using test::styled;
-using test::withFont;
-
-TextAttributes with(std::optional<Font> font, std::optional<QColor> color = {}, std::optional<QString> link = {}) {
-  TextAttributes a;
-  a.font = font;
-  a.foregroundColor = color;
-  a.link = link;
-  return a;
-}
 
 // The same text and, per character, the same font (all of its fields), colour and link.
 void expectSameCharacters(const AttributedString& got, const AttributedString& want, const char* name) {
@@ -37,16 +28,16 @@ TEST(RTFWriter, RoundTripsStyledTexts) {
   const Font dejavuBold = Font::withFamily("DejaVu Sans", 13, true);
   const Font odd = Font::withFamily("Unheardof", 9.5, true, true);
   const Font spaced = Font::withFamily("Not Installed Anywhere", 9.5, true, false);
-  TextAttributes underlined = with(helvetica);
+  TextAttributes underlined = test::attributes(helvetica);
   underlined.extras.insert(RTFReader::kUnderlineKey, 1);
-  TextAttributes struck = with(helvetica.withTraits(false, true));
+  TextAttributes struck = test::attributes(helvetica.withTraits(false, true));
   struck.extras.insert(RTFReader::kStrikethroughKey, 1);
   ParagraphStyle centred;
   centred.alignment = ParagraphStyle::Alignment::Center;
   centred.headIndent = 36;
   centred.firstLineHeadIndent = 18.25;
   centred.tabStops = {28, 56};
-  TextAttributes paragraph = with(helvetica);
+  TextAttributes paragraph = test::attributes(helvetica);
   paragraph.paragraphStyle = centred;
 
   struct Case {
@@ -56,25 +47,25 @@ TEST(RTFWriter, RoundTripsStyledTexts) {
   const Case cases[] = {
       {"empty", AttributedString()},
       {"plain without attributes", AttributedString("just text { with } braces \\ and\ttabs\n")},
-      {"task boxes", styled({{"! ", with(box)}, {"open\n", with(helvetica)}, {"\" ", with(box)}, {"done", with(helvetica)}})},
-      {"bold, italic, sizes", styled({{"a", with(helvetica)}, {"b", with(helvetica.withTraits(true, false))},
-                                      {"c", with(helvetica.withTraits(true, true).withSize(13.5))},
-                                      {"d", with(helvetica.withSize(72.25))}, {"e", with(dejavuBold)}, {"f", with(odd)},
-                                      {"g", with(spaced)}, {"h", with(spaced.withTraits(false, false))}})},
-      {"font, then none, then font", styled({{"x", with(dejavuBold)}, {"y", {}}, {"z", with(helvetica)}})},
-      {"colours", styled({{"r", with(helvetica, QColor(255, 0, 0))}, {"w", with(helvetica, QColor(255, 255, 255))},
-                          {"n", with(helvetica)}, {"g", with(std::nullopt, QColor(0, 128, 0))}})},
-      {"links", styled({{"see ", with(helvetica)},
-                        {"this", with(helvetica, QColor(0, 0, 238), QString("https://example.com/a?b=1&c={2}"))},
-                        {" bold link", with(helvetica.withTraits(true, false), {}, QString("https://example.com/a?b=%221%22&c={2}"))},
-                        {" and ", with(helvetica)},
-                        {QString::fromUtf8("caf\u00e9"), with(helvetica, {}, QString::fromUtf8("https://caf\u00e9.example/"))}})},
-      {"emoji and other scripts", styled({{QString::fromUtf8("\U0001F389 \u2192 \u041f\u0440\u0438 \u3042 \u00e9"), with(helvetica)},
-                                          {QString::fromUtf8("\U0001F600"), with(box)}})},
-      {"line ends", AttributedString(QString::fromUtf8("crlf\r\ncr\rlf\nls\u2028ps\u2029nel\u0085end"), with(helvetica))},
+      {"task boxes", styled({{"! ", test::attributes(box)}, {"open\n", test::attributes(helvetica)}, {"\" ", test::attributes(box)}, {"done", test::attributes(helvetica)}})},
+      {"bold, italic, sizes", styled({{"a", test::attributes(helvetica)}, {"b", test::attributes(helvetica.withTraits(true, false))},
+                                      {"c", test::attributes(helvetica.withTraits(true, true).withSize(13.5))},
+                                      {"d", test::attributes(helvetica.withSize(72.25))}, {"e", test::attributes(dejavuBold)}, {"f", test::attributes(odd)},
+                                      {"g", test::attributes(spaced)}, {"h", test::attributes(spaced.withTraits(false, false))}})},
+      {"font, then none, then font", styled({{"x", test::attributes(dejavuBold)}, {"y", {}}, {"z", test::attributes(helvetica)}})},
+      {"colours", styled({{"r", test::attributes(helvetica, QColor(255, 0, 0))}, {"w", test::attributes(helvetica, QColor(255, 255, 255))},
+                          {"n", test::attributes(helvetica)}, {"g", test::attributes(std::nullopt, QColor(0, 128, 0))}})},
+      {"links", styled({{"see ", test::attributes(helvetica)},
+                        {"this", test::attributes(helvetica, QColor(0, 0, 238), QString("https://example.com/a?b=1&c={2}"))},
+                        {" bold link", test::attributes(helvetica.withTraits(true, false), {}, QString("https://example.com/a?b=%221%22&c={2}"))},
+                        {" and ", test::attributes(helvetica)},
+                        {QString::fromUtf8("caf\u00e9"), test::attributes(helvetica, {}, QString::fromUtf8("https://caf\u00e9.example/"))}})},
+      {"emoji and other scripts", styled({{QString::fromUtf8("\U0001F389 \u2192 \u041f\u0440\u0438 \u3042 \u00e9"), test::attributes(helvetica)},
+                                          {QString::fromUtf8("\U0001F600"), test::attributes(box)}})},
+      {"line ends", AttributedString(QString::fromUtf8("crlf\r\ncr\rlf\nls\u2028ps\u2029nel\u0085end"), test::attributes(helvetica))},
       {"control characters", AttributedString(QString::fromUtf8("a\x01" "b\x0c" "c\x7f") + QChar(0) + "d")},
       {"attachment character without attachment", AttributedString(QString("x") + AttributedString::kAttachmentCharacter)},
-      {"underline, strike, paragraph", styled({{"u", underlined}, {"s", struck}, {"p\n", paragraph}, {"q", with(helvetica)}})},
+      {"underline, strike, paragraph", styled({{"u", underlined}, {"s", struck}, {"p\n", paragraph}, {"q", test::attributes(helvetica)}})},
   };
   for (const Case& c : cases) {
     const QByteArray rtf = RTFWriter::write(c.text);
@@ -88,8 +79,8 @@ TEST(RTFWriter, RoundTripsStyledTexts) {
 }
 
 TEST(RTFWriter, WritesTheTextSystemsHeader) {
-  const AttributedString text = styled({{"a", with(Font::withFamily("Helvetica", 12), QColor(10, 20, 30))},
-                                        {"! ", with(Font::named("Zereredore-Regular", 12))}});
+  const AttributedString text = styled({{"a", test::attributes(Font::withFamily("Helvetica", 12), QColor(10, 20, 30))},
+                                        {"! ", test::attributes(Font::named("Zereredore-Regular", 12))}});
   const QByteArray expected =
       "{\\rtf1\\ansi\\ansicpg1252\\cocoartf2822\n"
       "\\cocoatextscaling0\\cocoaplatform0{\\fonttbl\\f0\\fswiss\\fcharset0 Helvetica;\\f1\\fnil\\fcharset0 Zereredore-Regular;}\n"

@@ -14,9 +14,12 @@ inline AttributedString styled(std::initializer_list<std::pair<QString, TextAttr
   return result;
 }
 
-inline TextAttributes withFont(const Font& font) {
+inline TextAttributes attributes(std::optional<Font> font, std::optional<QColor> color = {},
+                                 std::optional<QString> link = {}) {
   TextAttributes a;
   a.font = font;
+  a.foregroundColor = color;
+  a.link = link;
   return a;
 }
 

@@ -23,6 +23,24 @@ AttributedString::AttributedString(const QString& text, const TextAttributes& at
   if (!text_.isEmpty()) spans_.push_back({int(text_.size()), attributes});
 }
 
+AttributedString AttributedString::fromRuns(const QString& text, std::vector<Run> runs) {
+  AttributedString result;
+  result.text_ = text;
+  int expected = 0;
+  for (const Run& run : runs) {
+    if (run.range.location != expected || run.range.length < 0) break;
+    expected = run.range.end();
+  }
+  if (expected != text.size()) {
+    QLOG_ERROR("runs do not cover the text of length {}; attributes dropped", text.size());
+    return AttributedString(text);
+  }
+  result.spans_.reserve(runs.size());
+  for (Run& run : runs) result.spans_.push_back({run.range.length, std::move(run.attributes)});
+  result.normalize();
+  return result;
+}
+
 bool AttributedString::validRange(TextRange range) const {
   // Compared without forming location + length, which could overflow for ranges from outside.
   if (range.location < 0 || range.length < 0 || range.location > length() || range.length > length() - range.location) {
@@ -74,17 +92,19 @@ std::size_t AttributedString::splitAt(int index) {
 }
 
 void AttributedString::normalize() {
-  std::vector<Span> merged;
-  merged.reserve(spans_.size());
-  for (Span& span : spans_) {
-    if (span.length <= 0) continue;
-    if (!merged.empty() && merged.back().attributes == span.attributes) {
-      merged.back().length += span.length;
+  // In place: a decoded note has thousands of spans, and a second array of them costs more than the
+  // merging itself.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < spans_.size(); ++i) {
+    if (spans_[i].length <= 0) continue;
+    if (kept > 0 && spans_[kept - 1].attributes == spans_[i].attributes) {
+      spans_[kept - 1].length += spans_[i].length;
     } else {
-      merged.push_back(std::move(span));
+      if (kept != i) spans_[kept] = std::move(spans_[i]);
+      ++kept;
     }
   }
-  spans_ = std::move(merged);
+  spans_.resize(kept);
 }
 
 AttributedString AttributedString::substring(TextRange range) const {

@@ -80,6 +80,9 @@ class AttributedString {
 
   AttributedString() = default;
   explicit AttributedString(const QString& text, const TextAttributes& attributes = {});
+  // The inverse of runs(): `runs` must follow each other from 0 and cover `text` exactly, else the
+  // result is `text` without attributes (logged). Linear in the number of runs, for decoders.
+  static AttributedString fromRuns(const QString& text, std::vector<Run> runs);
 
   const QString& string() const { return text_; }
   int length() const { return int(text_.size()); }

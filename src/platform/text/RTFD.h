@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "platform/text/AttributedString.h"
+
+namespace quillet {
+
+// Note files: RTFD packages and plain RTF files under a ".rtfd" name.
+//
+// A package is a folder holding "TXT.rtf" and one file per attachment, named by the attachment
+// characters' \NeXTGraphic names. A note is first written as a single RTF file and later as a
+// package at the same path, so reading accepts both. Attachment names come from the file and are
+// never followed outside the package: a name that is not a plain file name, or a member that is a
+// symbolic link, gives an attachment without contents.
+namespace RTFD {
+
+enum class ReadError {
+  None,
+  Missing,      // nothing at the path
+  Unreadable,   // a file or folder that cannot be read (permissions, no TXT.rtf, too large)
+  NotRichText,  // readable, but not RTF
+};
+
+// The text at `path` (package or plain file) with the attachments' contents filled in from the
+// package. Logs nothing; `error` and `description` say why there is no text.
+std::optional<AttributedString> read(const QString& path, ReadError* error = nullptr, QString* description = nullptr);
+
+// Replaces whatever is at `path` with a package of the text and its attachments, atomically.
+// Attachment names are made plain and unique inside the package ("TXT.rtf" is never one).
+bool write(const QString& path, const AttributedString& text, QString* error = nullptr);
+
+// Replaces whatever is at `path` with a single RTF file of the text (the form of a note's first
+// save). Attachment contents have no place in it and are left out.
+bool writeRTF(const QString& path, const AttributedString& text, QString* error = nullptr);
+
+// The plain characters of the note file at `path`; empty when it is missing or unreadable.
+QString plainTextOfFile(const QString& path);
+
+// A plain file name for an attachment called `name`: its last path component without control
+// characters, or "Attachment" when nothing usable is left.
+QString safeAttachmentName(const QString& name);
+
+}  // namespace RTFD
+}  // namespace quillet

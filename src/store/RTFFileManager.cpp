@@ -1,5 +1,7 @@
 #include "store/RTFFileManager.h"
 
+#include "platform/text/RTFWriter.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -81,8 +83,9 @@ bool holdsOtherNotes(const QString& path) {
 RTFFileManager::RTFFileManager(RTFWriter writer) : writer_(std::move(writer)) {}
 
 RTFFileManager& RTFFileManager::shared() {
-  // No RTF writer is wired in yet: creating a note file logs that and fails, nothing is written.
-  return Shared<RTFFileManager>::get([] { return new RTFFileManager; });
+  return Shared<RTFFileManager>::get([] {
+    return new RTFFileManager([](const AttributedString& text) -> std::optional<QByteArray> { return ::quillet::RTFWriter::write(text); });
+  });
 }
 
 QString RTFFileManager::fittingComponent(const QString& component) {

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QHash>
+#include <memory>
+#include <vector>
+
+#include "store/NoteTextCache.h"
+#include "store/Quillet.h"
+#include "store/SearchController.h"
+
+namespace quillet {
+
+class ObjectStore;
+
+// The search over context notes: by the application's display name, by the document id and by
+// the note's text, each compared in lower case.
+class QuilletsSearchController : public SearchController {
+ public:
+  struct SearchFields {
+    static constexpr std::uint64_t App = 1;
+    static constexpr std::uint64_t Doc = 2;
+    static constexpr std::uint64_t Note = 4;
+  };
+
+  // Opens the application's store; without one it finds nothing.
+  QuilletsSearchController();
+  QuilletsSearchController(std::shared_ptr<ObjectStore> db, NotificationCenter& center);
+
+  // The last refresh's results, without the records deleted since: the note-text matches, then
+  // the application matches, then the document matches, so a note matching twice is listed twice.
+  std::vector<std::shared_ptr<Quillet>> results() const { return withoutDeleted(results_); }
+
+  std::vector<std::shared_ptr<Quillet>> appResults();
+  std::vector<std::shared_ptr<Quillet>> docResults();
+  std::vector<std::shared_ptr<Quillet>> noteResults();
+
+  void filterApps(QAction* sender) { toggleField(sender, SearchFields::App); }
+  void filterDocs(QAction* sender) { toggleField(sender, SearchFields::Doc); }
+  void filterNotes(QAction* sender) { toggleField(sender, SearchFields::Note); }
+
+  void setDatabase(std::shared_ptr<ObjectStore> db) { db_ = std::move(db); }
+
+ protected:
+  void computeResults() override;
+
+ private:
+  using Quillets = std::vector<std::shared_ptr<Quillet>>;
+  Quillets all() const;
+  Quillets appMatches(const Quillets& all, const QString& lowered);
+  Quillets docMatches(const Quillets& all, const QString& lowered);
+  Quillets noteMatches(const Quillets& all, const QString& lowered);
+  const QString& loweredDisplayName(const QString& bundleID);
+  QString noteFilePath(const Quillet& note);
+
+  std::shared_ptr<ObjectStore> db_;
+  Quillets results_;
+  NoteTextCache texts_;
+  // Display names are looked up once per application and search.
+  QHash<QString, QString> loweredNames_;
+};
+
+}  // namespace quillet

@@ -179,6 +179,7 @@ bool QuilletManager::deleteNote(const std::shared_ptr<Quillet>& note) {
   if ((preferences_ ? *preferences_ : PreferencesManager::shared()).debugMode())
     QLOG_INFO("{} note {}", removed ? "Removed" : "Failed to remove", description);
   removeURLfromStoreForNote(bundleID, docID);
+  fileManager_->removeEmptyFoldersAbove(bundleID, docID);
   fileManager_->ifEmptyRemoveDirectoryFor(bundleID);
   const NoteContext context{bundleID, docID};
   notificationCenter_->post(QLatin1String(Notifications::QuilletDeleted), context);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/foundation/AtomicWrite.h"
 #include "platform/foundation/Shared.h"
@@ -191,6 +192,18 @@ bool RTFFileManager::removeFileForNote(const QString& bundleID, const QString& d
   }
   if (!removed) printLine(QStringLiteral("“%1” couldn’t be removed: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
   return removed;
+}
+
+void RTFFileManager::removeEmptyFoldersAbove(const QString& bundleID, const QString& docID) const {
+  const auto location = fileURLFor(bundleID, docID);
+  if (!location) return;
+  const QString appFolder = appFolderPath(bundleID);
+  QString folder = QFileInfo(QDir::cleanPath(location->toLocalFile())).absolutePath() + QLatin1Char('/');
+  // rmdir only ever removes an empty folder, so nothing with content can go.
+  while (folder.startsWith(appFolder) && folder.size() > appFolder.size()) {
+    if (::rmdir(QFile::encodeName(folder).constData()) != 0) return;
+    folder = QFileInfo(folder.chopped(1)).absolutePath() + QLatin1Char('/');
+  }
 }
 
 bool RTFFileManager::canRemove(const QUrl& folder) const {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-class QAction;
-class QMenu;
+#include <QAction>
+#include <QMenu>
 
 namespace quillet {
 

@@ -7,9 +7,9 @@
 
 namespace quillet {
 
-bool NoteTextCache::signatureOf(const QString& path, Signature& out) {
+bool NoteTextCache::signatureOf(const char* path, Signature& out) {
   struct stat st {};
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return false;
+  if (::stat(path, &st) != 0) return false;
   out.device = std::uint64_t(st.st_dev);
   out.inode = std::uint64_t(st.st_ino);
   out.size = std::uint64_t(st.st_size);
@@ -20,21 +20,22 @@ bool NoteTextCache::signatureOf(const QString& path, Signature& out) {
 }
 
 const NoteTextCache::Text& NoteTextCache::textAt(const QString& path, const char* query) {
+  if (path.isEmpty()) return empty_;
+  auto it = entries_.find(path);
+  const QByteArray native = it != entries_.end() ? it->native : QFile::encodeName(path);
   Signature file;
-  if (path.isEmpty() || !signatureOf(path, file)) {
-    entries_.remove(path);
+  if (!signatureOf(native.constData(), file)) {
+    if (it != entries_.end()) entries_.erase(it);
     return empty_;
   }
   // A package's text can change in place without touching the folder itself.
   Signature inner;
-  if (file.isFolder) signatureOf(path + QStringLiteral("/TXT.rtf"), inner);
-
-  auto it = entries_.find(path);
+  if (file.isFolder) signatureOf((native + "/TXT.rtf").constData(), inner);
   if (it != entries_.end() && it->file == file && it->inner == inner) {
     it->pass = pass_;
     return it->text;
   }
-  Entry entry{file, inner, {}, pass_};
+  Entry entry{native, file, inner, {}, pass_};
   if (const auto text = NoteFileAccess::shared().readText(path, query)) {
     entry.text.plain = text->string();
     entry.text.lowered = entry.text.plain.toLower();

@@ -36,11 +36,12 @@ class NoteTextCache {
     friend bool operator==(const Signature&, const Signature&) = default;
   };
   struct Entry {
+    QByteArray native;  // the path as the system calls take it
     Signature file, inner;
     Text text;
     std::uint64_t pass = 0;
   };
-  static bool signatureOf(const QString& path, Signature& out);
+  static bool signatureOf(const char* path, Signature& out);
 
   QHash<QString, Entry> entries_;
   std::uint64_t pass_ = 0;

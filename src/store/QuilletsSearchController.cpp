@@ -26,6 +26,21 @@ QuilletsSearchController::Quillets QuilletsSearchController::all() const {
   return db_ ? db_->objects<Quillet>() : Quillets();
 }
 
+void QuilletsSearchController::forgetNamesIfOld() {
+  constexpr qint64 kNamesLifetimeMs = 5000;
+  if (!isSearching() || !namesAge_.isValid() || namesAge_.elapsed() > kNamesLifetimeMs) {
+    displayNames_.clear();
+    loweredNames_.clear();
+    namesAge_.start();
+  }
+}
+
+const QString& QuilletsSearchController::displayName(const QString& bundleID) {
+  auto it = displayNames_.find(bundleID);
+  if (it == displayNames_.end()) it = displayNames_.insert(bundleID, AppNameProvider::displayNameForBundleID(bundleID));
+  return *it;
+}
+
 std::vector<std::shared_ptr<Quillet>> QuilletsSearchController::appResults() {
   return appMatches(all(), searchText().toLower());
 }
@@ -40,11 +55,15 @@ std::vector<std::shared_ptr<Quillet>> QuilletsSearchController::noteResults() {
 }
 
 void QuilletsSearchController::computeResults() {
-  loweredNames_.clear();
+  forgetNamesIfOld();
   const QString lowered = searchText().toLower();
   Quillets found;
-  if (!lowered.isEmpty()) {
-    const Quillets records = all();
+  if (lowered.isEmpty()) {
+    scanned_.clear();
+    locations_.clear();
+  } else {
+    scanned_ = all();
+    const Quillets& records = scanned_;
     if (isFieldSelected(SearchFields::Note)) {
       texts_.beginPass();
       found = noteMatches(records, lowered);
@@ -64,8 +83,7 @@ void QuilletsSearchController::computeResults() {
 
 const QString& QuilletsSearchController::loweredDisplayName(const QString& bundleID) {
   auto it = loweredNames_.find(bundleID);
-  if (it == loweredNames_.end())
-    it = loweredNames_.insert(bundleID, AppNameProvider::displayNameForBundleID(bundleID).toLower());
+  if (it == loweredNames_.end()) it = loweredNames_.insert(bundleID, displayName(bundleID).toLower());
   return *it;
 }
 
@@ -79,18 +97,41 @@ QuilletsSearchController::Quillets QuilletsSearchController::appMatches(const Qu
 QuilletsSearchController::Quillets QuilletsSearchController::docMatches(const Quillets& records, const QString& lowered) {
   Quillets out;
   for (const auto& q : records)
-    if (matches(q->docID().toLower(), lowered)) out.push_back(q);
+    if (matches(loweredDocID(*q), lowered)) out.push_back(q);
   return out;
 }
 
-QString QuilletsSearchController::noteFilePath(const Quillet& note) {
-  return NoteFileAccess::shared().noteFilePath(note.appBundleID(), note.docID());
+QuilletsSearchController::Location& QuilletsSearchController::locationOf(const Quillet& note) {
+  const NoteFileAccess& access = NoteFileAccess::shared();
+  if (&access != locationsFrom_) {
+    locations_.clear();
+    locationsFrom_ = &access;
+  }
+  const QString bundleID = note.appBundleID(), docID = note.docID();
+  Location& location = locations_[&note];
+  if (location.bundleID != bundleID || location.docID != docID || location.loweredDocID.isNull())
+    location = {bundleID, docID, docID.toLower(), {}, {}};
+  return location;
+}
+
+const QString& QuilletsSearchController::loweredDocID(const Quillet& note) { return locationOf(note).loweredDocID; }
+
+const QString& QuilletsSearchController::noteFilePath(const Quillet& note) {
+  Location& location = locationOf(note);
+  const QString& name = displayName(location.bundleID);
+  if (location.path.isEmpty() || location.displayName != name) {
+    location.displayName = name;
+    location.path = NoteFileAccess::shared().noteFilePath(location.bundleID, location.docID);
+  }
+  return location.path;
 }
 
 QuilletsSearchController::Quillets QuilletsSearchController::noteMatches(const Quillets& records, const QString& lowered) {
   Quillets out;
+  if (lowered.isEmpty()) return out;
+  const QStringMatcher matcher(lowered);
   for (const auto& q : records)
-    if (matches(texts_.textAt(noteFilePath(*q), "rawText()").lowered, lowered)) out.push_back(q);
+    if (matcher.indexIn(texts_.textAt(noteFilePath(*q), "rawText()").lowered) >= 0) out.push_back(q);
   return out;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
+#include <QStringMatcher>
 #include <memory>
 #include <vector>
 
@@ -10,6 +12,7 @@
 
 namespace quillet {
 
+class NoteFileAccess;
 class ObjectStore;
 
 // The search over context notes: by the application's display name, by the document id and by
@@ -49,14 +52,30 @@ class QuilletsSearchController : public SearchController {
   Quillets appMatches(const Quillets& all, const QString& lowered);
   Quillets docMatches(const Quillets& all, const QString& lowered);
   Quillets noteMatches(const Quillets& all, const QString& lowered);
+  const QString& displayName(const QString& bundleID);
   const QString& loweredDisplayName(const QString& bundleID);
-  QString noteFilePath(const Quillet& note);
+  const QString& noteFilePath(const Quillet& note);
+  const QString& loweredDocID(const Quillet& note);
+  void forgetNamesIfOld();
 
   std::shared_ptr<ObjectStore> db_;
   Quillets results_;
+  // The records of the last scan stay alive, so the next scan finds them made.
+  Quillets scanned_;
   NoteTextCache texts_;
-  // Display names are looked up once per application and search.
+
+  // Display names cost a look at the installed applications; they are kept for a few seconds
+  // and while one search goes on, so typing does not look every application up again.
+  QHash<QString, QString> displayNames_;
   QHash<QString, QString> loweredNames_;
+  QElapsedTimer namesAge_;
+  // A note's file path follows from its pair and its application's display name.
+  struct Location {
+    QString bundleID, docID, loweredDocID, displayName, path;
+  };
+  QHash<const Quillet*, Location> locations_;
+  Location& locationOf(const Quillet& note);
+  const NoteFileAccess* locationsFrom_ = nullptr;
 };
 
 }  // namespace quillet

@@ -141,16 +141,12 @@ void NoteManager::createWelcomeNote() {
   if (store_) note = store_->first<Note>(Query().where(QStringLiteral("filePath"), destination));
   if (!note) {
     note = std::make_shared<Note>();
-    QString error;
-    const bool stored = store_ && store_->write(
-                                      [&] {
-                                        note->setName(QLatin1String(kWelcomeName));
-                                        note->setCreationDate(QDateTime::currentDateTime());
-                                        note->setFilePath(destination);
-                                        store_->add(note);
-                                      },
-                                      &error);
-    if (!stored) QLOG_ERROR("createWelcomeNote(): {}", store_ ? error : QStringLiteral("no store"));
+    RecordStore::write(store_.get(), "createWelcomeNote()", [&](ObjectStore& db) {
+      note->setName(QLatin1String(kWelcomeName));
+      note->setCreationDate(QDateTime::currentDateTime());
+      note->setFilePath(destination);
+      db.add(note);
+    });
   }
   defaults_->setBool(QLatin1String(DefaultsKeys::hasCreatedWelcomeNote), true);
   defaults_->synchronize();
@@ -176,16 +172,12 @@ std::shared_ptr<Note> NoteManager::createNoteWithName(const QString& name) {
     return nullptr;
   }
   auto note = std::make_shared<Note>();
-  QString error;
-  const bool stored = store_ && store_->write(
-                                    [&] {
-                                      note->setName(name);
-                                      note->setCreationDate(QDateTime::currentDateTime());
-                                      note->setFilePath(url->toLocalFile());
-                                      store_->add(note);
-                                    },
-                                    &error);
-  if (!stored) QLOG_ERROR("createNoteWithName: {}", store_ ? error : QStringLiteral("no store"));
+  RecordStore::write(store_.get(), "createNoteWithName", [&](ObjectStore& db) {
+    note->setName(name);
+    note->setCreationDate(QDateTime::currentDateTime());
+    note->setFilePath(url->toLocalFile());
+    db.add(note);
+  });
   center_->post(QLatin1String(kNoteAdded), note);
   return note;
 }
@@ -214,11 +206,7 @@ bool NoteManager::deleteNote(const std::shared_ptr<Note>& note) {
   }
   const QString name = note->name();
   // The record goes first: should the store refuse, the note keeps its file.
-  QString error;
-  if (!store_->write([&] { store_->remove(note); }, &error)) {
-    QLOG_ERROR("deleteNote: {}", error);
-    return false;
-  }
+  if (!RecordStore::write(store_.get(), "deleteNote", [&](ObjectStore& db) { db.remove(note); })) return false;
   removeFileForNoteNamed(name);
   center_->post(QLatin1String(kNoteDeleted));
   return true;
@@ -257,17 +245,13 @@ bool NoteManager::applyNoteRename(const std::shared_ptr<Note>& note, const QUrl&
   if (!note || !store_) return false;
   const QString oldName = note->name();
   const QString newPath = newFileURL.toLocalFile();
-  QString error;
-  if (store_->write(
-          [&] {
-            note->setFilePath(newPath);
-            note->setName(newName);
-            store_->addOrUpdate(note);
-          },
-          &error))
+  if (RecordStore::write(store_.get(), "applyNoteRename", [&](ObjectStore& db) {
+        note->setFilePath(newPath);
+        note->setName(newName);
+        db.addOrUpdate(note);
+      }))
     return true;
   // The record keeps the old name, so its file goes back to it.
-  QLOG_ERROR("applyNoteRename: {}; the file goes back to its old name", error);
   const auto oldPath = notePath(oldName);
   if (oldPath && somethingAt(newPath) && !somethingAt(*oldPath) &&
       FileSystem::current().rename(QFile::encodeName(newPath).constData(), QFile::encodeName(*oldPath).constData()) != 0)

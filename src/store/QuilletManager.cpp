@@ -170,11 +170,7 @@ bool QuilletManager::deleteNote(const std::shared_ptr<Quillet>& note) {
   const QString bundleID = note->appBundleID(), docID = note->docID();
   const QString description = QStringLiteral("<Quillet appBundleID: %1, docID: %2>").arg(bundleID, docID);
   // The record goes first: should the store refuse, the note keeps its text and its badge.
-  QString error;
-  if (!store_->write([&] { store_->remove(note); }, &error)) {
-    QLOG_ERROR("delete: {}", error);
-    return false;
-  }
+  if (!RecordStore::write(store_.get(), "delete:", [&](ObjectStore& db) { db.remove(note); })) return false;
   const bool removed = fileManager_->removeFileForNote(bundleID, docID);
   if ((preferences_ ? *preferences_ : PreferencesManager::shared()).debugMode())
     QLOG_INFO("{} note {}", removed ? "Removed" : "Failed to remove", description);

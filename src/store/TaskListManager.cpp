@@ -59,15 +59,11 @@ QString TaskListManager::newTaskNameSuffix(const TaskList& list) const {
 
 std::shared_ptr<TaskList> TaskListManager::storeNewList(const QString& title, const char* operation) {
   auto list = std::make_shared<TaskList>();
-  QString error;
-  const bool stored = db_ && db_->write(
-                                 [&] {
-                                   list->setTitle(title);
-                                   list->setCreationDate(QDateTime::currentDateTime());
-                                   db_->add(list);
-                                 },
-                                 &error);
-  if (!stored) QLOG_ERROR("{}: {}", operation, db_ ? error : QStringLiteral("no store"));
+  RecordStore::write(db_.get(), operation, [&](ObjectStore& db) {
+    list->setTitle(title);
+    list->setCreationDate(QDateTime::currentDateTime());
+    db.add(list);
+  });
   return list;
 }
 
@@ -90,32 +86,21 @@ bool TaskListManager::deleteTaskList(const QString& id) {
   if (!db_) return false;
   const auto list = db_->objectForPrimaryKey<TaskList>(id);
   if (!list) return false;
-  QString error;
-  const bool deleted = db_->write(
-      [&] {
-        for (const auto& task : list->tasks()) db_->remove(task);
-        db_->remove(list);
-      },
-      &error);
-  if (!deleted) {
-    QLOG_ERROR("deleteTaskList: {}", error);
-    return false;
-  }
+  const bool deleted = RecordStore::write(db_.get(), "deleteTaskList", [&](ObjectStore& db) {
+    for (const auto& task : list->tasks()) db.remove(task);
+    db.remove(list);
+  });
+  if (!deleted) return false;
   center_->post(QLatin1String(Notifications::TaskListDeleted), list);
   return true;
 }
 
 bool TaskListManager::storeTitle(const std::shared_ptr<Record>& record, const std::function<void()>& setTitle,
                                  const char* operation) {
-  QString error;
-  const bool stored = db_ && db_->write(
-                                 [&] {
-                                   setTitle();
-                                   db_->addOrUpdate(record);
-                                 },
-                                 &error);
-  if (!stored) QLOG_ERROR("{}: {}", operation, db_ ? error : QStringLiteral("no store"));
-  return stored;
+  return RecordStore::write(db_.get(), operation, [&](ObjectStore& db) {
+    setTitle();
+    db.addOrUpdate(record);
+  });
 }
 
 bool TaskListManager::renameTaskList(const std::shared_ptr<TaskList>& list, const QString& name) {

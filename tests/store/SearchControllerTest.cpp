@@ -51,7 +51,9 @@ TEST_F(SearchControllersTest, EveryControllerStartsWithAllFieldsAndPostsEveryRef
     EXPECT_EQ(posts_.names().size(), 3);
     const auto* object = posts_.notifications().back().objectAs<TasksSearchController*>();
     EXPECT_EQ(object != nullptr, c.postsItself);
-    if (object) EXPECT_EQ(*object, &tasks);
+    if (object) {
+      EXPECT_EQ(*object, &tasks);
+    }
   }
 }
 

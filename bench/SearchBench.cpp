@@ -8,7 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/Shared.h"
+#include "platform/text/RTFWriter.h"
 #include "store/NoteFileAccess.h"
 #include "store/Quillet.h"
 #include "store/QuilletsSearchController.h"
@@ -25,31 +25,22 @@ constexpr int kNoteBytes = 2048;
 QString appID(int i) { return QStringLiteral("org.example.app%1").arg(i); }
 QString docID(int app, int doc) { return QStringLiteral("/home/ann/Documents/project-%1/file-%2.txt").arg(app).arg(doc); }
 
-// 2 KB of ordinary prose; one note in a hundred mentions the searched word.
+// About 2 KB of ordinary prose as RTF; one note in a hundred mentions the searched word.
 QByteArray noteText(int n) {
-  QByteArray text = "{\\rtf";
-  static const QByteArray words = "Meeting notes about the budget, the schedule and who brings what on Friday. ";
-  while (text.size() < kNoteBytes) text += words;
-  text.truncate(kNoteBytes - 6);
-  return text + (n % 100 == 0 ? " zebra" : " horse");
+  static const QString words = QStringLiteral("Meeting notes about the budget, the schedule and who brings what on Friday. ");
+  QString text;
+  while (text.size() < kNoteBytes - 300) text += words;
+  return RTFWriter::write(AttributedString(text + (n % 100 == 0 ? QStringLiteral("zebra") : QStringLiteral("horse"))));
 }
 
 struct Fixture {
   QTemporaryDir home;
   std::shared_ptr<ObjectStore> store;
   NoteFileAccess access;
-  std::unique_ptr<ScopedShared<NoteFileAccess>> scoped;
   NotificationCenter center;
 
   Fixture() {
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    // Plain bytes stand in for the rich-text decoder, which this measures no more than once per file.
-    access.readRichTextFile = [](const QString& path) {
-      QFile f(path);
-      if (!f.open(QIODevice::ReadOnly)) return NoteFileAccess::ReadResult{NoteFileAccess::ReadResult::Status::Unreadable, {}, {}};
-      return NoteFileAccess::ReadResult{NoteFileAccess::ReadResult::Status::Read, AttributedString(QString::fromUtf8(f.readAll().mid(5))), {}};
-    };
-    scoped = std::make_unique<ScopedShared<NoteFileAccess>>(access);
     store = RecordStore::open(home.filePath(QStringLiteral("bench.sqlite")));
     int n = 0;
     store->write([&] {

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Shared.h"
 #include "platform/log/Logger.h"
+#include "platform/text/RTFD.h"
 #include "store/RTFFileManager.h"
 #include "store/URLtoPathConverter.h"
 
@@ -19,9 +20,13 @@ NoteFileAccess::NoteFileAccess() {
     const auto url = RTFFileManager::shared().oldFileURLForBundleID(bundleID, docID);
     return url ? url->toLocalFile() : QString();
   };
-  // MISSING-SEAM: the RTF/RTFD reader is wired in here once it is part of the build.
-  readRichTextFile = [](const QString&) {
-    return ReadResult{ReadResult::Status::Unreadable, {}, QStringLiteral("no rich-text reader is available")};
+  readRichTextFile = [](const QString& path) {
+    RTFD::ReadError error = RTFD::ReadError::None;
+    QString description;
+    auto text = RTFD::read(path, &error, &description);
+    if (text) return ReadResult{ReadResult::Status::Read, std::move(*text), {}};
+    if (error == RTFD::ReadError::NotRichText) return ReadResult{ReadResult::Status::NotRichText, {}, {}};
+    return ReadResult{ReadResult::Status::Unreadable, {}, description};
   };
 }
 

@@ -15,6 +15,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/log/Logger.h"
 #include "platform/store/ObjectStore.h"
+#include "platform/text/RTFD.h"
 #include "store/NoteSearchController.h"
 #include "store/RecordStore.h"
 #include "store/URLProvider.h"
@@ -41,11 +42,6 @@ bool removeItem(const QString& path) {
   return QFile::remove(path);
 }
 
-bool noRTFWriter(const QString& path, const AttributedString&, QString* error) {
-  // The rich-text codec is not part of this build yet.
-  if (error) *error = QStringLiteral("no rich-text writer for ") + path;
-  return false;
-}
 
 }  // namespace
 
@@ -55,7 +51,7 @@ NoteManager::NoteManager(Collaborators c)
     : store_(c.store ? c.store : RecordStore::open()),
       defaults_(c.defaults ? c.defaults : &UserDefaults::standard()),
       center_(c.center ? c.center : &NotificationCenter::defaultCenter()),
-      writeRTF_(c.writeRTF ? c.writeRTF : RTFWriter(&noRTFWriter)) {
+      writeRTF_(c.writeRTF ? c.writeRTF : RTFWriter(&RTFD::writeRTF)) {
   if (!store_) QLOG_ERROR("the note store cannot be opened; free-standing notes are unavailable");
   searchController_ = std::make_unique<NoteSearchController>(store_, *center_);
 }

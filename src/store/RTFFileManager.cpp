@@ -15,6 +15,7 @@
 #include "platform/foundation/AtomicWrite.h"
 #include "platform/foundation/Shared.h"
 #include "platform/log/Logger.h"
+#include "platform/text/RTFWriter.h"
 #include "store/AppNameProvider.h"
 #include "store/URLProvider.h"
 #include "store/URLtoPathConverter.h"
@@ -82,8 +83,8 @@ bool holdsOtherNotes(const QString& path) {
 RTFFileManager::RTFFileManager(RTFWriter writer) : writer_(std::move(writer)) {}
 
 RTFFileManager& RTFFileManager::shared() {
-  // No RTF writer is wired in yet: creating a note file logs that and fails, nothing is written.
-  return Shared<RTFFileManager>::get([] { return new RTFFileManager; });
+  return Shared<RTFFileManager>::get(
+      [] { return new RTFFileManager([](const AttributedString& text) { return std::optional<QByteArray>(quillet::RTFWriter::write(text)); }); });
 }
 
 QString RTFFileManager::fittingComponent(const QString& component) {

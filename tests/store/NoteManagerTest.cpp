@@ -246,3 +246,33 @@ TEST_F(NoteManagerTest, AMissingWelcomeResourceStillRecordsAndSetsTheFlag) {
 
 }  // namespace
 }  // namespace quillet
+
+namespace quillet {
+namespace {
+
+// The shipped welcome note and a new note, through the real rich-text codec end to end.
+TEST(NoteManagerCodecTest, TheWelcomeNoteAndNewNotesReadBackThroughTheCodec) {
+  test::removeDefaultStore();
+  QDir(URLProvider::noteStorageURL().toLocalFile()).removeRecursively();
+  QTemporaryDir config;
+  UserDefaults defaults(QStringLiteral("com.quilletapp.Quillet"), config.path());
+  NotificationCenter center;
+  NoteManager::Collaborators c;
+  c.defaults = &defaults;
+  c.center = &center;
+  NoteManager manager(c);
+  manager.createWelcomeNote();
+  ASSERT_EQ(manager.notes().size(), 1u);
+  EXPECT_TRUE(manager.notes()[0]->rawText().startsWith(QStringLiteral("Welcome to Quillet\n")));
+  const auto note = manager.createNoteWithName(QStringLiteral("New Note <!1700000000.1>"));
+  ASSERT_TRUE(QFileInfo(note->filePath()).isFile()) << "a new note starts as one RTF file";
+  EXPECT_TRUE(test::readFile(note->filePath()).startsWith("{\\rtf1"));
+  EXPECT_EQ(note->rawText(), QString());
+  manager.searchController().setSearchText(QStringLiteral("floating"));
+  EXPECT_TRUE(manager.notes().empty());
+  manager.searchController().setSearchText(QStringLiteral("beside whatever"));
+  EXPECT_EQ(manager.notes().size(), 1u);
+}
+
+}  // namespace
+}  // namespace quillet

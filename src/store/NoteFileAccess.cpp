@@ -24,8 +24,8 @@ NoteFileAccess::NoteFileAccess() {
     RTFD::ReadError error = RTFD::ReadError::None;
     QString description;
     auto text = RTFD::read(path, &error, &description);
-    if (text) return ReadResult{ReadResult::Status::Read, *text, {}};
-    if (error == RTFD::ReadError::NotRichText) return ReadResult{ReadResult::Status::NotRichText, {}, description};
+    if (text) return ReadResult{ReadResult::Status::Read, std::move(*text), {}};
+    if (error == RTFD::ReadError::NotRichText) return ReadResult{ReadResult::Status::NotRichText, {}, {}};
     return ReadResult{ReadResult::Status::Unreadable, {}, description};
   };
 }

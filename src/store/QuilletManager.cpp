@@ -1,5 +1,8 @@
 #include "store/QuilletManager.h"
 
+#include <QFileInfo>
+#include <QSet>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,7 +14,14 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/log/Logger.h"
 #include "platform/plist/KeyedURLArchive.h"
+#include "platform/foundation/CanonicalString.h"
+#include "context/NoteContext.h"
+#include "store/PreferencesManager.h"
 #include "store/QLFinderURLStuffer.h"
+#include "store/Quillet.h"
+#include "store/QuilletsSearchController.h"
+#include "store/RTFFileManager.h"
+#include "store/RecordStore.h"
 #include "store/URLtoPathConverter.h"
 
 namespace quillet {
@@ -19,19 +29,177 @@ namespace quillet {
 QuilletManager::QuilletManager() : QuilletManager(Collaborators{}) {}
 
 QuilletManager::QuilletManager(Collaborators c)
-    : sharedDefaults_(c.sharedDefaults ? c.sharedDefaults : &UserDefaults::suite(QLatin1String(suiteName))),
+    : store_(c.store ? c.store : RecordStore::open()),
+      sharedDefaults_(c.sharedDefaults ? c.sharedDefaults : &UserDefaults::suite(QLatin1String(suiteName))),
       distributedCenter_(c.distributedCenter ? c.distributedCenter : &DistributedCenter::shared()),
       notificationCenter_(c.notificationCenter ? c.notificationCenter : &NotificationCenter::defaultCenter()),
-      applicationRegistry_(c.applicationRegistry ? c.applicationRegistry : &ApplicationRegistry::shared()) {
+      applicationRegistry_(c.applicationRegistry ? c.applicationRegistry : &ApplicationRegistry::shared()),
+      fileManager_(c.fileManager ? c.fileManager : &RTFFileManager::shared()),
+      preferences_(c.preferences) {
+  // Without a store no note can be found or kept; every operation then finds nothing.
+  if (!store_) QLOG_ERROR("the note store cannot be opened; context notes are unavailable");
+  searchController_ = std::make_unique<QuilletsSearchController>(store_, *notificationCenter_);
   finderNoteURLs_ = storedFinderNoteURLs();
+  notificationCenter_->addObserver(QLatin1String(Notifications::DatabaseMoved), this, [this](const Notification& n) {
+    if (const QUrl* url = n.objectAs<QUrl>()) handleDatabaseMoved(*url);
+  });
 }
+
+QuilletManager::~QuilletManager() { notificationCenter_->removeObserver(this); }
 
 QuilletManager& QuilletManager::shared() {
   return Shared<QuilletManager>::get([] { return new QuilletManager; });
 }
 
+// --- Lookups ---------------------------------------------------------------------------------
+
+std::vector<std::shared_ptr<Quillet>> QuilletManager::storedNotes(const QString& bundleID, const QString& docID) const {
+  if (!store_) return {};
+  return store_->objects<Quillet>(Query().where(QStringLiteral("appBundleID"), bundleID).where(QStringLiteral("docID"), docID));
+}
+
+std::vector<std::shared_ptr<Quillet>> QuilletManager::storedNotes(const QString& bundleID) const {
+  if (!store_) return {};
+  return store_->objects<Quillet>(Query().where(QStringLiteral("appBundleID"), bundleID));
+}
+
+std::vector<std::shared_ptr<Quillet>> QuilletManager::quillets(Scope scope) const {
+  if (scope == Scope::FollowingSearch && searchController_->isSearching()) return searchController_->results();
+  return store_ ? store_->objects<Quillet>() : std::vector<std::shared_ptr<Quillet>>();
+}
+
+QStringList QuilletManager::allAppBundleIDs() const {
+  QStringList ids;
+  QSet<QString> seen;
+  for (const auto& q : quillets()) {
+    if (q->isInvalidated()) continue;
+    const QString id = q->appBundleID();
+    if (!seen.contains(canonicalForm(id))) {
+      seen.insert(canonicalForm(id));
+      ids << id;
+    }
+  }
+  return ids;
+}
+
+bool QuilletManager::hasNoteFor(const QString& bundleID, const QString& docID, Scope scope) const {
+  if (scope == Scope::WholeStore || !searchController_->isSearching()) return !storedNotes(bundleID, docID).empty();
+  for (const auto& q : quillets(scope)) {
+    if (!q->isInvalidated() && canonicallyEqual(q->appBundleID(), bundleID) && canonicallyEqual(q->docID(), docID))
+      return true;
+  }
+  return false;
+}
+
+std::shared_ptr<Quillet> QuilletManager::appNoteForApp(const QString& bundleID) const {
+  const auto found = storedNotes(bundleID, bundleID);
+  return found.empty() ? nullptr : found.front();
+}
+
+std::vector<std::shared_ptr<Quillet>> QuilletManager::docNotesForApp(const QString& bundleID, Scope scope) const {
+  if (canonicallyEqual(bundleID, QLatin1String(kOwnBundleID))) return {};
+  const bool following = scope == Scope::FollowingSearch && searchController_->isSearching();
+  std::vector<std::shared_ptr<Quillet>> notes;
+  // A note that matched the search in several fields is still one document.
+  std::set<const Quillet*> listed;
+  for (const auto& q : following ? quillets(scope) : storedNotes(bundleID)) {
+    if (q->isInvalidated() || q->isAppNote() || !canonicallyEqual(q->appBundleID(), bundleID)) continue;
+    if (listed.insert(q.get()).second) notes.push_back(q);
+  }
+  return notes;
+}
+
+std::shared_ptr<Quillet> QuilletManager::docNoteFor(const QString& docID, const std::vector<std::shared_ptr<Quillet>>& from) {
+  for (const auto& q : from)
+    if (!q->isInvalidated() && canonicallyEqual(q->docID(), docID)) return q;
+  return nullptr;
+}
+
+// --- Creation and deletion -----------------------------------------------------------------------
+
+std::shared_ptr<Quillet> QuilletManager::createNote(const QString& bundleID, const QString& docID, const AttributedString& content) {
+  QLOG_INFO("createNote(bundleID:docID:content:)");
+  if (docID.isEmpty()) {
+    QLOG_ERROR("createNote(bundleID:docID:content:): a note needs a document id; nothing is created");
+    return nullptr;
+  }
+  if (!store_) {
+    QLOG_ERROR("createNote(bundleID:docID:content:): no store; nothing is created");
+    return nullptr;
+  }
+  const auto location = fileManager_->fileURLFor(bundleID, docID);
+  if (!location) {
+    // Its text could never be saved, so it is not announced as a note.
+    QLOG_ERROR("createNote(bundleID:docID:content:): the document id of {} can have no note file; nothing is created", bundleID);
+    return nullptr;
+  }
+  auto note = std::make_shared<Quillet>();
+  const QFileInfo file(location->toLocalFile());
+  if (!file.exists() && !file.isSymLink()) {
+    if (fileManager_->createFileFor(bundleID, docID, content)) QLOG_INFO("Created RTF file at {}", location->toString());
+  } else {
+    QLOG_INFO("file already exists at {}", location->toString());
+  }
+  if (const auto existing = storedNotes(bundleID, docID); !existing.empty()) {
+    note = existing.front();
+  } else {
+    QString error;
+    const bool stored = store_->write(
+        [&] {
+          note->setAppBundleID(bundleID);
+          note->setDocID(docID);
+          store_->add(note);
+        },
+        &error);
+    if (!stored) {
+      QLOG_ERROR("error creating note {}", error);
+      return note;
+    }
+  }
+  addURLtoStoreFor(*note);
+  notificationCenter_->post(QLatin1String(Notifications::QuilletAdded));
+  notificationCenter_->post(QLatin1String(note->isAppNote() ? Notifications::AppNoteCreated : Notifications::DocNoteCreated), note);
+  return note;
+}
+
+bool QuilletManager::deleteNote(const std::shared_ptr<Quillet>& note) {
+  if (!note || !note->isStored() || note->store() != store_) {
+    QLOG_ERROR("delete: the note is not in the store; nothing to delete");
+    return false;
+  }
+  const QString bundleID = note->appBundleID(), docID = note->docID();
+  const QString description = QStringLiteral("<Quillet appBundleID: %1, docID: %2>").arg(bundleID, docID);
+  // The record goes first: should the store refuse, the note keeps its text and its badge.
+  if (!RecordStore::write(store_.get(), "delete:", [&](ObjectStore& db) { db.remove(note); })) return false;
+  const bool removed = fileManager_->removeFileForNote(bundleID, docID);
+  if ((preferences_ ? *preferences_ : PreferencesManager::shared()).debugMode())
+    QLOG_INFO("{} note {}", removed ? "Removed" : "Failed to remove", description);
+  removeURLfromStoreForNote(bundleID, docID);
+  fileManager_->removeEmptyFoldersAbove(bundleID, docID);
+  fileManager_->ifEmptyRemoveDirectoryFor(bundleID);
+  const NoteContext context{bundleID, docID};
+  notificationCenter_->post(QLatin1String(Notifications::QuilletDeleted), context);
+  notificationCenter_->post(QLatin1String(canonicallyEqual(bundleID, docID) ? Notifications::AppNoteDeleted : Notifications::DocNoteDeleted), context);
+  return true;
+}
+
+void QuilletManager::handleDatabaseMoved(const QUrl& url) {
+  if (!url.isLocalFile()) return;
+  auto moved = RecordStore::open(url.toLocalFile());
+  if (!moved) {
+    QLOG_ERROR("the store at {} cannot be opened; keeping the current one", url.toString());
+    return;
+  }
+  store_ = std::move(moved);
+  searchController_->setDatabase(store_);
+  if ((preferences_ ? *preferences_ : PreferencesManager::shared()).debugMode())
+    QLOG_INFO("the note store is now {}", store_->path());
+}
+
+// --- Badge list ------------------------------------------------------------------------------
+
 std::optional<QUrl> QuilletManager::badgeURLFor(const QString& appBundleID, const QString& docID) const {
-  const bool isAppNote = appBundleID == docID;
+  const bool isAppNote = canonicallyEqual(appBundleID, docID);
   if (!isAppNote && appBundleID == QLatin1String(URLtoPathConverter::kFinderBundleID)) {
     return QLFinderURLStuffer::posixURLForHFSPath(docID);
   }
@@ -48,6 +216,12 @@ void QuilletManager::addURLtoStoreFor(const QString& appBundleID, const QString&
   if (!url || finderNoteURLs_.contains(*url)) return;
   finderNoteURLs_.append(*url);
   writeURLs();
+}
+
+void QuilletManager::addURLtoStoreFor(const Quillet& note) { addURLtoStoreFor(note.appBundleID(), note.docID()); }
+
+void QuilletManager::removeURLfromStoreForNote(const Quillet& note) {
+  removeURLfromStoreForNote(note.appBundleID(), note.docID());
 }
 
 void QuilletManager::removeURLfromStoreForNote(const QString& appBundleID, const QString& docID) {

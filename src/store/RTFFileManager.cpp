@@ -1,7 +1,5 @@
 #include "store/RTFFileManager.h"
 
-#include "platform/text/RTFWriter.h"
-
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -12,10 +10,12 @@
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/foundation/AtomicWrite.h"
 #include "platform/foundation/Shared.h"
 #include "platform/log/Logger.h"
+#include "platform/text/RTFWriter.h"
 #include "store/AppNameProvider.h"
 #include "store/URLProvider.h"
 #include "store/URLtoPathConverter.h"
@@ -83,9 +83,8 @@ bool holdsOtherNotes(const QString& path) {
 RTFFileManager::RTFFileManager(RTFWriter writer) : writer_(std::move(writer)) {}
 
 RTFFileManager& RTFFileManager::shared() {
-  return Shared<RTFFileManager>::get([] {
-    return new RTFFileManager([](const AttributedString& text) -> std::optional<QByteArray> { return ::quillet::RTFWriter::write(text); });
-  });
+  return Shared<RTFFileManager>::get(
+      [] { return new RTFFileManager([](const AttributedString& text) { return std::optional<QByteArray>(quillet::RTFWriter::write(text)); }); });
 }
 
 QString RTFFileManager::fittingComponent(const QString& component) {
@@ -194,6 +193,18 @@ bool RTFFileManager::removeFileForNote(const QString& bundleID, const QString& d
   }
   if (!removed) printLine(QStringLiteral("“%1” couldn’t be removed: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
   return removed;
+}
+
+void RTFFileManager::removeEmptyFoldersAbove(const QString& bundleID, const QString& docID) const {
+  const auto location = fileURLFor(bundleID, docID);
+  if (!location) return;
+  const QString appFolder = appFolderPath(bundleID);
+  QString folder = QFileInfo(QDir::cleanPath(location->toLocalFile())).absolutePath() + QLatin1Char('/');
+  // rmdir only ever removes an empty folder, so nothing with content can go.
+  while (folder.startsWith(appFolder) && folder.size() > appFolder.size()) {
+    if (::rmdir(QFile::encodeName(folder).constData()) != 0) return;
+    folder = QFileInfo(folder.chopped(1)).absolutePath() + QLatin1Char('/');
+  }
 }
 
 bool RTFFileManager::canRemove(const QUrl& folder) const {

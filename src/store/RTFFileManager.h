@@ -34,6 +34,9 @@ class RTFFileManager {
   void createAppContainerFolderFor(const QString& bundleID) const;
   bool createFileFor(const QString& bundleID, const QString& docID, const AttributedString& content) const;
   bool removeFileForNote(const QString& bundleID, const QString& docID) const;
+  // After a note's file is gone: removes the folders between its place and the application's
+  // folder that are now empty, innermost first; stops at the first that is not.
+  void removeEmptyFoldersAbove(const QString& bundleID, const QString& docID) const;
   // True when the folder can go: no visible entries and no hidden folder or hidden note file.
   bool canRemove(const QUrl& folder) const;
   bool ifEmptyRemoveDirectoryFor(const QString& bundleID) const;

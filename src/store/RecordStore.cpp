@@ -20,7 +20,10 @@ std::shared_ptr<ObjectStore> RecordStore::open() { return open(URLProvider::data
 std::shared_ptr<ObjectStore> RecordStore::open(const QString& path) { return ObjectStore::open(path, schemas()); }
 
 bool RecordStore::write(const char* operation, const std::function<void(ObjectStore&)>& body) {
-  const auto db = open();
+  return write(open().get(), operation, body);
+}
+
+bool RecordStore::write(ObjectStore* db, const char* operation, const std::function<void(ObjectStore&)>& body) {
   if (!db) {
     QLOG_ERROR("{}: the store cannot be opened", operation);
     return false;

@@ -22,6 +22,8 @@ class RecordStore {
   // own operations make them: a store that cannot be opened or a failed transaction is logged at
   // error level, naming `operation`. True when the transaction was committed.
   static bool write(const char* operation, const std::function<void(ObjectStore&)>& body);
+  // The same on a store already open (none counts as a failure), as the managers make them.
+  static bool write(ObjectStore* store, const char* operation, const std::function<void(ObjectStore&)>& body);
 };
 
 }  // namespace quillet

@@ -6,6 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "FixtureApplications.h"
+#include "RecordTestSupport.h"
+#include "context/NoteContext.h"
+#include "store/PreferencesManager.h"
+#include "store/Quillet.h"
+#include "store/QuilletsSearchController.h"
+#include "store/RTFFileManager.h"
 #include "platform/distributed/FakeDistributedCenter.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
@@ -153,6 +159,318 @@ TEST_F(QuilletManagerBadgeTest, ADamagedStoredListReadsAsEmptyAndIsOverwritten) 
     m->addURLtoStoreFor(QStringLiteral("com.apple.TextEdit"), path);
     EXPECT_EQ(storedForExtension(), (std::vector<std::string>{text(QUrl::fromLocalFile(path)).toStdString()})) << c.what;
   }
+}
+
+// --- Notes: lookups, creation and deletion -----------------------------------------------------
+
+class QuilletManagerNotesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::removeDefaultStore();
+    QDir(URLProvider::quilletStorageURL().toLocalFile()).removeRecursively();
+    ASSERT_TRUE(config_.isValid() && docs_.isValid());
+    QuilletManager::Collaborators c;
+    c.sharedDefaults = &defaults_;
+    c.distributedCenter = &distributed_;
+    c.notificationCenter = &center_;
+    c.applicationRegistry = &apps_.registry();
+    c.fileManager = &files_;
+    c.preferences = &preferences_;
+    manager_ = std::make_unique<QuilletManager>(c);
+    distributed_.addObserver(QStringLiteral("QuilletChangedNote"), [this](const QString& n) { posts_.push_back(n); });
+    for (const char* name : {"BadgesChanged", "QuilletAdded", "AppNoteCreated", "DocNoteCreated", "QuilletDeleted",
+                             "AppNoteDeleted", "DocNoteDeleted", "ResultsChanged"}) {
+      center_.addObserver(QLatin1String(name), this, [this](const Notification& n) {
+        posts_.push_back(n.name);
+        notifications_.push_back(n);
+      });
+    }
+  }
+
+  std::shared_ptr<Quillet> store(const QString& bundleID, const QString& docID) {
+    auto q = std::make_shared<Quillet>();
+    EXPECT_TRUE(manager_->store()->write([&] {
+      q->setAppBundleID(bundleID);
+      q->setDocID(docID);
+      manager_->store()->add(q);
+    }));
+    return q;
+  }
+  QString notePath(const QString& bundleID, const QString& docID) const {
+    return files_.fileURLFor(bundleID, docID)->toLocalFile();
+  }
+  QString document(const QString& name) {
+    const QString path = docs_.filePath(name);
+    test::writeFile(path, "a document");
+    return path;
+  }
+  static QStringList pairs(const std::vector<std::shared_ptr<Quillet>>& notes) {
+    QStringList out;
+    for (const auto& q : notes) out << q->appBundleID() + u'|' + q->docID();
+    return out;
+  }
+  int storedCount() { return int(manager_->store()->count(Quillet::schema())); }
+
+  QTemporaryDir config_, docs_;
+  UserDefaults defaults_{QStringLiteral("group.com.quilletapp"), config_.path()};
+  UserDefaults standard_{QStringLiteral("com.quilletapp.Quillet"), config_.path()};
+  FakeDistributedCenter distributed_;
+  NotificationCenter center_;
+  PreferencesManager preferences_{standard_, center_};
+  test::FixtureApplications apps_;
+  test::FakeRichTextFiles richText_;
+  RTFFileManager files_{[](const AttributedString& s) { return std::optional<QByteArray>(test::fakeRichText(s.string())); }};
+  std::unique_ptr<QuilletManager> manager_;
+  QStringList posts_;
+  std::vector<Notification> notifications_;
+};
+
+TEST_F(QuilletManagerNotesTest, LookupsOverTheWholeStore) {
+  const QString b = QStringLiteral("org.example.B"), a = QStringLiteral("org.example.A"), c = QStringLiteral("org.example.C");
+  store(b, QStringLiteral("/doc/1"));
+  store(a, a);
+  store(b, b);
+  store(c, QStringLiteral("/doc/2"));
+  store(QStringLiteral("org.example.X"), b);  // its docID is B's id, but it is X's note
+  store(b, QStringLiteral("/doc/3"));
+
+  EXPECT_EQ(manager_->allAppBundleIDs(), (QStringList{b, a, c, QStringLiteral("org.example.X")}));
+  EXPECT_EQ(pairs(manager_->docNotesForApp(b)), (QStringList{b + QStringLiteral("|/doc/1"), b + QStringLiteral("|/doc/3")}));
+  ASSERT_TRUE(manager_->appNoteForApp(b));
+  EXPECT_EQ(manager_->appNoteForApp(b)->docID(), b);
+  EXPECT_FALSE(manager_->appNoteForApp(c)) << "only document notes";
+  EXPECT_FALSE(manager_->appNoteForApp(QStringLiteral("org.example.Y")));
+
+  const struct {
+    QString bundleID, docID;
+    bool has;
+  } cases[] = {{b, b, true}, {b, QStringLiteral("/doc/3"), true}, {c, c, false}, {a, QStringLiteral("/doc/1"), false}};
+  for (const auto& k : cases) EXPECT_EQ(manager_->hasNoteFor(k.bundleID, k.docID), k.has) << k.bundleID.toStdString() << k.docID.toStdString();
+
+  const auto list = manager_->docNotesForApp(b);
+  ASSERT_TRUE(QuilletManager::docNoteFor(QStringLiteral("/doc/3"), list));
+  EXPECT_EQ(QuilletManager::docNoteFor(QStringLiteral("/doc/3"), list), list[1]);
+  EXPECT_FALSE(QuilletManager::docNoteFor(QStringLiteral("/doc/9"), list));
+
+  // Quillet's own notes are never document notes.
+  store(QStringLiteral("com.quilletapp.Quillet"), QStringLiteral("/doc/own"));
+  EXPECT_TRUE(manager_->docNotesForApp(QStringLiteral("com.quilletapp.Quillet")).empty());
+}
+
+TEST_F(QuilletManagerNotesTest, IdentifiersCompareByCanonicalEquivalence) {
+  const QString composedApp = QStringLiteral("org.example.caf\u00e9"), decomposedApp = QStringLiteral("org.example.cafe\u0301");
+  const QString composedDoc = QStringLiteral("/home/ann/r\u00e9sum\u00e9.txt"), decomposedDoc = QStringLiteral("/home/ann/re\u0301sume\u0301.txt");
+  store(composedApp, composedApp);
+  store(composedApp, composedDoc);
+  EXPECT_TRUE(manager_->appNoteForApp(decomposedApp));
+  EXPECT_TRUE(manager_->hasNoteFor(decomposedApp, decomposedDoc));
+  EXPECT_EQ(manager_->docNotesForApp(decomposedApp).size(), 1u);
+  EXPECT_TRUE(QuilletManager::docNoteFor(decomposedDoc, manager_->docNotesForApp(composedApp)));
+  EXPECT_EQ(manager_->allAppBundleIDs().size(), 1);
+
+  // Creating the decomposed pair finds the stored note instead of adding a second one.
+  const auto again = manager_->createNote(decomposedApp, decomposedDoc, AttributedString(QStringLiteral("x")));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->docID(), composedDoc);
+  EXPECT_EQ(storedCount(), 2);
+}
+
+TEST_F(QuilletManagerNotesTest, BrowserLookupsFollowTheSearchAndTheNoteWindowsDoNot) {
+  const QString safari = QStringLiteral("com.apple.Safari"), edit = QStringLiteral("com.apple.TextEdit");
+  store(safari, safari);
+  store(safari, QStringLiteral("http://example.org/recipes"));
+  store(safari, QStringLiteral("http://example.org/news"));
+  store(edit, QStringLiteral("/home/ann/recipes.txt"));
+
+  // "recipes" matches the Safari note by its document only; with "safari" it also matched by app.
+  manager_->searchController().setSearchText(QStringLiteral("recipes"));
+  EXPECT_EQ(manager_->allAppBundleIDs(), (QStringList{safari, edit}));
+  EXPECT_FALSE(manager_->hasNoteFor(safari, QStringLiteral("http://example.org/news")));
+  EXPECT_FALSE(manager_->hasNoteFor(safari, safari));
+  EXPECT_TRUE(manager_->hasNoteFor(safari, safari, QuilletManager::Scope::WholeStore));
+  EXPECT_EQ(pairs(manager_->docNotesForApp(safari)), QStringList{safari + QStringLiteral("|http://example.org/recipes")});
+  EXPECT_EQ(manager_->docNotesForApp(safari, QuilletManager::Scope::WholeStore).size(), 2u);
+  ASSERT_TRUE(manager_->appNoteForApp(safari)) << "the application note never follows the search";
+
+  // A note found by two fields is one document.
+  manager_->searchController().setSearchText(QStringLiteral("e"));
+  EXPECT_EQ(pairs(manager_->docNotesForApp(safari)),
+            (QStringList{safari + QStringLiteral("|http://example.org/recipes"), safari + QStringLiteral("|http://example.org/news")}));
+
+  manager_->searchController().setSearchText(QString());
+  EXPECT_TRUE(manager_->hasNoteFor(safari, QStringLiteral("http://example.org/news")));
+}
+
+TEST_F(QuilletManagerNotesTest, CreatingWritesStoresBadgesThenAnnounces) {
+  const QString edit = QStringLiteral("com.apple.TextEdit");
+  const QString doc = document(QStringLiteral("plan.txt"));
+  const struct {
+    QString bundleID, docID;
+    const char* created;
+  } cases[] = {{edit, edit, "AppNoteCreated"}, {edit, doc, "DocNoteCreated"}};
+  for (const auto& k : cases) {
+    posts_.clear();
+    notifications_.clear();
+    const auto note = manager_->createNote(k.bundleID, k.docID, AttributedString(QStringLiteral("first words")));
+    ASSERT_TRUE(note && note->isStored());
+    EXPECT_EQ(posts_, (QStringList{"QuilletChangedNote", "BadgesChanged", "QuilletAdded", QLatin1String(k.created)}));
+    EXPECT_EQ(*notifications_.back().objectAs<std::shared_ptr<Quillet>>(), note);
+    EXPECT_EQ(test::readFile(notePath(k.bundleID, k.docID)), test::fakeRichText(QStringLiteral("first words")));
+    EXPECT_EQ(note->rawText(), QStringLiteral("first words"));
+    EXPECT_TRUE(manager_->hasNoteFor(k.bundleID, k.docID));
+  }
+  EXPECT_EQ(manager_->finderNoteURLs(),
+            (QList<QUrl>{QUrl::fromLocalFile(apps_.desktopFile(edit)), QUrl::fromLocalFile(doc)}));
+}
+
+TEST_F(QuilletManagerNotesTest, CreatingForAPairThatHasAFileOrARecordKeepsWhatIsThere) {
+  const QString edit = QStringLiteral("com.apple.TextEdit");
+  const QString leftFile = QStringLiteral("/home/ann/left.txt"), hidden = QStringLiteral("/home/ann/hidden.txt");
+  // A file left from an earlier failure, without a record.
+  test::FakeNoteFiles::put(notePath(edit, leftFile), test::fakeRichText(QStringLiteral("kept")));
+  auto note = manager_->createNote(edit, leftFile, AttributedString(QStringLiteral("new")));
+  ASSERT_TRUE(note && note->isStored());
+  EXPECT_EQ(note->rawText(), QStringLiteral("kept"));
+  EXPECT_EQ(posts_.back(), QStringLiteral("DocNoteCreated"));
+
+  // A record (hidden by a search, say) with its file: returned and announced, nothing added.
+  const auto existing = manager_->createNote(edit, hidden, AttributedString(QStringLiteral("text")));
+  posts_.clear();
+  const auto again = manager_->createNote(edit, hidden, AttributedString(QStringLiteral("other")));
+  EXPECT_EQ(again, existing);
+  EXPECT_EQ(storedCount(), 2);
+  EXPECT_EQ(again->rawText(), QStringLiteral("text"));
+  EXPECT_EQ(posts_, (QStringList{"QuilletAdded", "DocNoteCreated"})) << "the badge URL was already listed";
+}
+
+TEST_F(QuilletManagerNotesTest, RefusedDocumentIdsLeaveNoTrace) {
+  const QString edit = QStringLiteral("com.apple.TextEdit");
+  const QString cases[] = {QString(), QStringLiteral("/home/ann/a") + QChar(0) + QStringLiteral("b"),
+                           QStringLiteral("/../../../etc/passwd")};
+  for (const QString& docID : cases) {
+    test::LogCapture log;
+    EXPECT_FALSE(manager_->createNote(edit, docID, AttributedString(QStringLiteral("text")))) << docID.toStdString();
+    EXPECT_FALSE(log.lines().empty());
+  }
+  EXPECT_EQ(storedCount(), 0);
+  EXPECT_TRUE(posts_.isEmpty());
+  EXPECT_TRUE(manager_->finderNoteURLs().isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(URLProvider::quilletStorageURL().toLocalFile() + QStringLiteral("TextEdit/etc")));
+}
+
+TEST_F(QuilletManagerNotesTest, ANoteWhoseFileCannotBeWrittenIsStillCreated) {
+  QuilletManager::Collaborators c;
+  c.sharedDefaults = &defaults_;
+  c.distributedCenter = &distributed_;
+  c.notificationCenter = &center_;
+  c.applicationRegistry = &apps_.registry();
+  RTFFileManager noWriter;
+  c.fileManager = &noWriter;
+  c.preferences = &preferences_;
+  QuilletManager manager(c);
+  const QString edit = QStringLiteral("com.apple.TextEdit");
+  const auto note = manager.createNote(edit, edit, AttributedString(QStringLiteral("text")));
+  ASSERT_TRUE(note && note->isStored());
+  EXPECT_FALSE(note->hasFile());
+  EXPECT_EQ(posts_.back(), QStringLiteral("AppNoteCreated"));
+}
+
+TEST_F(QuilletManagerNotesTest, ARecordTheStoreRefusesIsReturnedUnstoredWithItsFileKept) {
+  const QString edit = QStringLiteral("com.apple.TextEdit");
+  manager_->store()->setWriteFailureForTesting(QStringLiteral("disk full"));
+  test::LogCapture log;
+  const auto note = manager_->createNote(edit, edit, AttributedString(QStringLiteral("typed text")));
+  manager_->store()->clearWriteFailureForTesting();
+  ASSERT_TRUE(note);
+  EXPECT_FALSE(note->isStored());
+  EXPECT_TRUE(log.contains("error creating note disk full"));
+  EXPECT_TRUE(posts_.isEmpty()) << "no badge, no announcement";
+  EXPECT_EQ(storedCount(), 0);
+  // The text is on disk, and the next creation for the pair picks it up.
+  EXPECT_EQ(test::readFile(notePath(edit, edit)), test::fakeRichText(QStringLiteral("typed text")));
+  EXPECT_EQ(manager_->createNote(edit, edit, AttributedString())->rawText(), QStringLiteral("typed text"));
+}
+
+TEST_F(QuilletManagerNotesTest, CreateThenDeleteLeavesNoFileRecordOrBadge) {
+  const QString edit = QStringLiteral("com.apple.TextEdit");
+  const QString doc = document(QStringLiteral("plan.txt"));
+  const QString appFolder = URLProvider::quilletStorageURL().toLocalFile() + QStringLiteral("TextEdit");
+  const struct {
+    QString docID;
+    const char* deleted;
+  } cases[] = {{edit, "AppNoteDeleted"}, {doc, "DocNoteDeleted"}};
+  for (const auto& k : cases) {
+    const auto note = manager_->createNote(edit, k.docID, AttributedString(QStringLiteral("text")));
+    ASSERT_TRUE(note);
+    posts_.clear();
+    notifications_.clear();
+    // An observer of the deletion no longer finds the note.
+    bool foundDuringPost = true;
+    center_.addObserver(QLatin1String(k.deleted), &foundDuringPost,
+                        [&](const Notification&) { foundDuringPost = manager_->hasNoteFor(edit, k.docID); });
+    EXPECT_TRUE(manager_->deleteNote(note));
+    center_.removeObserver(&foundDuringPost);
+
+    EXPECT_EQ(posts_, (QStringList{"QuilletChangedNote", "BadgesChanged", "QuilletDeleted", QLatin1String(k.deleted)}));
+    for (size_t i = notifications_.size() - 2; i < notifications_.size(); ++i)
+      EXPECT_EQ(*notifications_[i].objectAs<NoteContext>(), (NoteContext{edit, k.docID}));
+    EXPECT_FALSE(foundDuringPost);
+    EXPECT_TRUE(note->isInvalidated());
+    EXPECT_FALSE(QFileInfo::exists(notePath(edit, k.docID)));
+    EXPECT_EQ(storedCount(), 0);
+    EXPECT_TRUE(manager_->finderNoteURLs().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(appFolder)) << "the last note of the application took its folder";
+  }
+  // What the badge extension reads is the empty list too.
+  const auto domain = UserDefaults::persistentDomain(QStringLiteral("group.com.quilletapp"), config_.path());
+  ASSERT_TRUE(domain);
+  EXPECT_EQ(KeyedURLArchive::decode(domain->value(QStringLiteral("Finder Notes URLs")).toByteArray().toStdString()),
+            std::vector<std::string>{});
+}
+
+TEST_F(QuilletManagerNotesTest, DeletingOneOfSeveralNotesKeepsTheFolder) {
+  const QString edit = QStringLiteral("com.apple.TextEdit");
+  manager_->createNote(edit, edit, AttributedString(QStringLiteral("app")));
+  const auto doc = manager_->createNote(edit, QStringLiteral("/home/ann/a.txt"), AttributedString(QStringLiteral("doc")));
+  EXPECT_TRUE(manager_->deleteNote(doc));
+  EXPECT_TRUE(QFileInfo::exists(notePath(edit, edit)));
+  EXPECT_FALSE(manager_->deleteNote(doc)) << "a deleted note is not deleted twice";
+}
+
+TEST_F(QuilletManagerNotesTest, ADeletionTheStoreRefusesKeepsTheNoteWhole) {
+  const QString edit = QStringLiteral("com.apple.TextEdit");
+  const auto note = manager_->createNote(edit, edit, AttributedString(QStringLiteral("keep me")));
+  posts_.clear();
+  manager_->store()->setWriteFailureForTesting(QStringLiteral("disk full"));
+  test::LogCapture log;
+  EXPECT_FALSE(manager_->deleteNote(note));
+  manager_->store()->clearWriteFailureForTesting();
+  EXPECT_TRUE(log.contains("disk full"));
+  EXPECT_TRUE(note->isStored());
+  EXPECT_EQ(note->rawText(), QStringLiteral("keep me"));
+  EXPECT_EQ(manager_->finderNoteURLs().size(), 1);
+  EXPECT_TRUE(posts_.isEmpty());
+}
+
+TEST_F(QuilletManagerNotesTest, DebugModeLogsTheRemoval) {
+  preferences_.setDebugMode(true);
+  const QString edit = QStringLiteral("com.apple.TextEdit");
+  const auto note = manager_->createNote(edit, edit, AttributedString(QStringLiteral("x")));
+  QFile::remove(notePath(edit, edit));
+  test::LogCapture log;
+  manager_->deleteNote(note);
+  EXPECT_TRUE(log.contains("Failed to remove note <Quillet appBundleID: com.apple.TextEdit"));
+}
+
+TEST_F(QuilletManagerNotesTest, AMovedDatabaseReplacesTheStore) {
+  QTemporaryDir other;
+  const QString path = other.filePath(QStringLiteral("moved.sqlite"));
+  store(QStringLiteral("org.example.A"), QStringLiteral("org.example.A"));
+  center_.post(QStringLiteral("DatabaseMoved"), QStringLiteral("not a URL"));
+  EXPECT_EQ(storedCount(), 1);
+  center_.post(QStringLiteral("DatabaseMoved"), QUrl::fromLocalFile(path));
+  EXPECT_EQ(manager_->store()->path(), path);
+  EXPECT_TRUE(manager_->quillets().empty());
 }
 
 }  // namespace

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QStringMatcher>
+#include <memory>
+#include <vector>
+
+#include "store/NoteTextCache.h"
+#include "store/Quillet.h"
+#include "store/SearchController.h"
+
+namespace quillet {
+
+class NoteFileAccess;
+class ObjectStore;
+
+// The search over context notes: by the application's display name, by the document id and by
+// the note's text, each compared in lower case.
+class QuilletsSearchController : public SearchController {
+ public:
+  struct SearchFields {
+    static constexpr std::uint64_t App = 1;
+    static constexpr std::uint64_t Doc = 2;
+    static constexpr std::uint64_t Note = 4;
+  };
+
+  // Opens the application's store; without one it finds nothing.
+  QuilletsSearchController();
+  QuilletsSearchController(std::shared_ptr<ObjectStore> db, NotificationCenter& center);
+
+  // The last refresh's results, without the records deleted since: the note-text matches, then
+  // the application matches, then the document matches, so a note matching twice is listed twice.
+  std::vector<std::shared_ptr<Quillet>> results() const { return withoutDeleted(results_); }
+
+  std::vector<std::shared_ptr<Quillet>> appResults();
+  std::vector<std::shared_ptr<Quillet>> docResults();
+  std::vector<std::shared_ptr<Quillet>> noteResults();
+
+  void filterApps(QAction* sender) { toggleField(sender, SearchFields::App); }
+  void filterDocs(QAction* sender) { toggleField(sender, SearchFields::Doc); }
+  void filterNotes(QAction* sender) { toggleField(sender, SearchFields::Note); }
+
+  void setDatabase(std::shared_ptr<ObjectStore> db) { db_ = std::move(db); }
+
+ protected:
+  void computeResults() override;
+
+ private:
+  using Quillets = std::vector<std::shared_ptr<Quillet>>;
+  Quillets all() const;
+  Quillets appMatches(const Quillets& all, const QString& lowered);
+  Quillets docMatches(const Quillets& all, const QString& lowered);
+  Quillets noteMatches(const Quillets& all, const QString& lowered);
+  const QString& displayName(const QString& bundleID);
+  const QString& loweredDisplayName(const QString& bundleID);
+  const QString& noteFilePath(const Quillet& note);
+  const QString& loweredDocID(const Quillet& note);
+  void forgetNamesIfOld();
+
+  std::shared_ptr<ObjectStore> db_;
+  Quillets results_;
+  // The records of the last scan stay alive, so the next scan finds them made.
+  Quillets scanned_;
+  NoteTextCache texts_;
+
+  // Display names cost a look at the installed applications; they are kept for a few seconds
+  // and while one search goes on, so typing does not look every application up again.
+  QHash<QString, QString> displayNames_;
+  QHash<QString, QString> loweredNames_;
+  QElapsedTimer namesAge_;
+  // A note's file path follows from its pair and its application's display name.
+  struct Location {
+    QString bundleID, docID, loweredDocID, displayName, path;
+  };
+  QHash<const Quillet*, Location> locations_;
+  Location& locationOf(const Quillet& note);
+  const NoteFileAccess* locationsFrom_ = nullptr;
+};
+
+}  // namespace quillet

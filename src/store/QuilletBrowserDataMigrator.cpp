@@ -1,5 +1,7 @@
 #include "store/QuilletBrowserDataMigrator.h"
 
+#include "store/QuilletManager.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -73,12 +75,10 @@ std::shared_ptr<ObjectStore> openOlder(const QString& path) {
   return store;
 }
 
-// Until the quillet manager creates notes, the older context notes cannot be re-created: each
-// one counts as failed, so the step stays open for a later start.
+// The older context notes are re-created through the quillet manager, with file, record and badge.
 QuilletBrowserDataMigrator::CreateNote managerCreateNote() {
-  return [](const QString& bundleID, const QString& docID, const AttributedString&) {
-    QLOG_ERROR("no quillet manager can create the note {} of {}", docID, bundleID);
-    return std::make_shared<Quillet>();
+  return [](const QString& bundleID, const QString& docID, const AttributedString& content) {
+    return QuilletManager::shared().createNote(bundleID, docID, content);
   };
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "store/ItemMover.h"
+#include "store/NoteManager.h"
 #include "store/MigrationFixtures.h"
 #include "store/Quillet.h"
 #include "store/RTFFileManager.h"
@@ -116,6 +117,21 @@ TEST_F(QuilletBrowserDataMigratorTest, WithoutOlderDataNothingRunsAndNothingIsCr
   EXPECT_FALSE(QFileInfo::exists(test::pathOf(URLProvider::appStorageURL())));
   EXPECT_FALSE(QFileInfo::exists(QDir::homePath() + QStringLiteral("/Library")));
   EXPECT_TRUE(defaults_->persistentValues().isEmpty());
+}
+
+TEST_F(QuilletBrowserDataMigratorTest, AMigratedNoteRenamesWithItsFile) {
+  putOlderData();
+  start();
+  NoteManager::Collaborators collaborators;
+  collaborators.store = RecordStore::open(currentPath());
+  collaborators.defaults = defaults_.get();
+  NoteManager manager(collaborators);
+  auto notes = collaborators.store->objects<Note>();
+  ASSERT_EQ(notes.size(), 1u);
+  ASSERT_TRUE(manager.renameNote(notes[0], QStringLiteral("Plans for May")));
+  EXPECT_EQ(notes[0]->filePath(), noteFile(QStringLiteral("Plans for May")));
+  EXPECT_FALSE(QFileInfo::exists(noteFile(QStringLiteral("Plans"))));
+  EXPECT_EQ(notes[0]->rawText(), QStringLiteral(" plans"));
 }
 
 TEST_F(QuilletBrowserDataMigratorTest, EverythingArrivesOnceAndASecondStartDoesNothing) {

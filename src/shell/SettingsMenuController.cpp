@@ -123,6 +123,7 @@ void SettingsMenuController::setupAdvancedMenu() {
                         installScriptsMenuItem_, badgeDoctorMenuItem_}) {
     advancedMenu_->addAction(item);
   }
+  // In Qt a submenu's title is its item's text, so the item's "Advanced" is what shows.
   advancedMenuItem_->setMenu(advancedMenu_);
   settingsMenu_->addAction(advancedMenuItem_);
 }

@@ -1,44 +1,11 @@
 #include "notewindow/QuilletWindow.h"
 
-#include <QMouseEvent>
-#include <QTest>
-#include <gtest/gtest.h>
-
-#include "notewindow/PopoverArrowView.h"
-#include "notewindow/QuilletWindowController.h"
-#include "notewindow/WindowGeometry.h"
-#include "shell/ShellHarness.h"
+#include "notewindow/NoteWindowFixture.h"
 
 namespace quillet {
 namespace {
 
-class QuilletWindowTest : public ::testing::Test {
- protected:
-  QuilletWindowTest() {
-    window = std::make_unique<QuilletWindow>(QuilletWindow::Collaborators{&h.preferences, &h.defaults,
-                                                                          [this] { return anchor; }});
-    QuilletWindowController::Collaborators c;
-    c.preferences = &h.preferences;
-    c.center = &h.center;
-    c.defaults = &h.defaults;
-    c.currentContext = [this] { return h.observer.currentContext(); };
-    c.hasNoteFor = [this](const QString& app, const QString& doc) { return notes.contains(app + "|" + doc); };
-    c.content.themeManager = &h.themes;
-    c.screens = [] { return QList<QRectF>{QRectF(0, 0, 1280, 800)}; };
-    controller = std::make_unique<QuilletWindowController>(*window, std::move(c));
-  }
-  QuilletWindowContentView& content() { return controller->contentView(); }
-  QString storedOrigin() { return h.defaults.stringForKey(QuilletWindow::DefaultsKeys::WindowOrigin).value_or("none"); }
-  void doubleClickBackground() {
-    QTest::mouseDClick(content().noteView(), Qt::LeftButton, {}, QPoint(30, 4));
-  }
-
-  test::ShellHarness h;
-  QRectF anchor{1000, 0, 22, 22};
-  QStringList notes;  // "app|doc" of the stored notes
-  std::unique_ptr<QuilletWindow> window;
-  std::unique_ptr<QuilletWindowController> controller;
-};
+using QuilletWindowTest = test::NoteWindowFixture;
 
 TEST_F(QuilletWindowTest, AFreshWindowIsAFramelessSquareOnTopThatTakesTheKeyboard) {
   EXPECT_EQ(window->frame(), QRectF(0, 0, 250, 250));

@@ -19,14 +19,16 @@ TrayStatusItem::TrayStatusItem() : tray_(std::make_unique<QSystemTrayIcon>()) {
   if (!QSystemTrayIcon::isSystemTrayAvailable()) {
     QLOG_INFO("no system tray is running: the status item is absent; the note window opens with its shortcut");
   }
-  tray_->show();
 }
 
 TrayStatusItem::~TrayStatusItem() = default;
 
 bool TrayStatusItem::isAvailable() const { return QSystemTrayIcon::isSystemTrayAvailable() && tray_->isVisible(); }
 
-void TrayStatusItem::setImage(const QIcon& image) { tray_->setIcon(image); }
+void TrayStatusItem::setImage(const QIcon& image) {
+  tray_->setIcon(image);
+  if (!tray_->isVisible()) tray_->show();  // shown with its first image
+}
 
 QIcon TrayStatusItem::image() const { return tray_->icon(); }
 

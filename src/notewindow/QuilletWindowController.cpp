@@ -12,6 +12,7 @@
 #include "platform/log/Logger.h"
 #include "shell/StatusItemController.h"
 #include "store/PreferencesManager.h"
+#include "store/QuilletManager.h"
 
 namespace quillet {
 
@@ -35,7 +36,10 @@ QuilletWindowController::QuilletWindowController(QuilletWindow& window, Collabor
       defaults_(c.defaults ? *c.defaults : preferences_.defaults()),
       currentContext_(c.currentContext ? std::move(c.currentContext)
                                        : [] { return ContextObserver::shared().currentContext(); }),
-      hasNoteFor_(c.hasNoteFor ? std::move(c.hasNoteFor) : [](const QString&, const QString&) { return false; }),
+      hasNoteFor_(c.hasNoteFor ? std::move(c.hasNoteFor)
+                               : [](const QString& app, const QString& doc) {
+                                   return QuilletManager::shared().hasNoteFor(app, doc);
+                                 }),
       screens_(c.screens ? std::move(c.screens) : desktopScreens) {
   // The note controller first: it must hear "ContextChanged" before the views and this controller.
   if (c.makeNoteController) quilletController_ = c.makeNoteController();

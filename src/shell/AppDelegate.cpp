@@ -9,29 +9,35 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/log/Logger.h"
+#include "platform/text/BoxFont.h"
 #include "shell/StatusItemController.h"
 #include "store/PreferencesManager.h"
+#include "store/NoteManager.h"
+#include "store/QuilletBrowserDataMigrator.h"
 #include "store/QuilletManager.h"
+#include "store/TaskListManager.h"
+#include "store/TorvanDataMigrator.h"
+#include "store/URLNoteFileMigrator.h"
 #include "store/URLProvider.h"
 
 namespace quillet {
 
 namespace {
 
-// A step whose component this build does not have yet: said once in the log, nothing else done.
-std::function<void()> absent(const char* what) {
-  return [what] { QLOG_INFO("{}: not part of this build", what); };
-}
+// The splash and about window is not part of this build: said in the log, nothing else done.
+void noSplashWindow() { QLOG_INFO("the splash window is not part of this build"); }
 
 }  // namespace
 
 AppDelegate::Services AppDelegate::standardServices() {
   Services s;
-  s.registerBoxFont = absent("the task-box font");
-  s.migrateTorvanData = absent("the older edition's data migration");
-  s.canMigrateBrowserData = [] { return false; };
-  s.migrateBrowserData = absent("the browser edition's data migration");
-  s.convertURLNoteFiles = absent("the URL note-file conversion");
+  s.registerBoxFont = [] {
+    if (!BoxFont::registerFont()) QLOG_ERROR("the task-box font could not be registered; boxes show as plain glyphs");
+  };
+  s.migrateTorvanData = [] { TorvanDataMigrator::shared().migrate(); };
+  s.canMigrateBrowserData = [] { return QuilletBrowserDataMigrator::shared().canMigrate(); };
+  s.migrateBrowserData = [] { QuilletBrowserDataMigrator::shared().migrate(); };
+  s.convertURLNoteFiles = [] { URLNoteFileMigrator::convertURLNoteFiles(); };
   s.hasInstalledScripts = [] { return ScriptManager::shared().installer().hasInstalledScripts(); };
   s.installBundledScripts = [] { ScriptManager::shared().installer().installBundledScripts(); };
   s.makeNoteWindow = [] {
@@ -39,9 +45,9 @@ AppDelegate::Services AppDelegate::standardServices() {
     auto* window = new QuilletWindow();
     return std::make_unique<QuilletWindowController>(*window);
   };
-  s.presentSplashScreen = absent("the splash window");
-  s.createWelcomeNote = absent("the welcome note");
-  s.createWelcomeTaskList = absent("the welcome task list");
+  s.presentSplashScreen = noSplashWindow;
+  s.createWelcomeNote = [] { NoteManager::shared().createWelcomeNote(); };
+  s.createWelcomeTaskList = [] { TaskListManager::shared().createWelcomeTaskList(); };
   s.serveRequest = [](const QString& request) { QLOG_INFO("{}: this window is not part of this build", request); };
   return s;
 }

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+#include <optional>
+
+namespace quillet {
+
+// The strip above the note that draws the small upward triangle pointing at the status item while
+// the note window hangs under it. Transparent around the triangle.
+class PopoverArrowView : public QWidget {
+  Q_OBJECT
+ public:
+  explicit PopoverArrowView(QWidget* parent = nullptr);
+
+  bool shouldUseAlternateColor() const { return shouldUseAlternateColor_; }
+  void setShouldUseAlternateColor(bool value);
+  const std::optional<QColor>& color() const { return color_; }
+  void setColor(const std::optional<QColor>& color);
+  const std::optional<QColor>& alternateColor() const { return alternateColor_; }
+  void setAlternateColor(const std::optional<QColor>& color);
+
+  // Takes the current theme's top colour.
+  void applyTheme();
+  // Whether the triangle is drawn now: only while the view's window is an attached note window.
+  bool drawsTriangle() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  bool shouldUseAlternateColor_ = false;
+  std::optional<QColor> color_;
+  std::optional<QColor> alternateColor_;
+};
+
+}  // namespace quillet

@@ -1,0 +1,132 @@
+#include "notewindow/QuilletWindowController.h"
+
+#include "notewindow/NoteWindowFixture.h"
+
+namespace quillet {
+namespace {
+
+class QuilletWindowControllerTest : public test::NoteWindowFixture {
+ protected:
+  QStringList modeSwitches{"SwitchToAppMode", "SwitchToDocMode", "FirstResponderRequest"};
+};
+
+TEST_F(QuilletWindowControllerTest, TheFirstToggleOfADetachedWindowWithNoStoredPlaceHangsItUnderTheStatusItem) {
+  h.preferences.setAttached(false);
+  ASSERT_FALSE(window->attached());
+  h.defaults.removeObject(QuilletWindow::DefaultsKeys::WindowOrigin);
+  h.center.post("StatusItemClicked");
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(window->attached());
+  EXPECT_FALSE(h.preferences.attached());
+  EXPECT_EQ(window->frame(), QRectF(886, 22, 250, 250));
+  EXPECT_TRUE(content().popOverArrowView()->isVisible());
+
+  h.center.post("StatusItemClicked");
+  EXPECT_FALSE(window->isVisible());
+  anchor = QRectF(200, 0, 22, 22);  // the status item moved meanwhile
+  h.center.post("StatusItemClicked");
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->frame().topLeft(), QPointF(86, 22));
+}
+
+TEST_F(QuilletWindowControllerTest, ADetachedWindowOpensWhereItWasAndOffScreenPlacesAreBroughtBack) {
+  h.preferences.setAttached(false);
+  const struct {
+    QString stored;
+    QPointF expected;
+  } cases[] = {
+      {"{300, 200}", {300, 200}},
+      {"{5000, -3000}", {1030, 0}},  // off every screen: moved fully onto the one there is
+      {"nonsense", {0, 0}},
+  };
+  for (const auto& c : cases) {
+    h.defaults.setString(QuilletWindow::DefaultsKeys::WindowOrigin, c.stored);
+    test::LogCapture log;
+    controller->toggleWindowVisibility();
+    EXPECT_TRUE(window->isVisible()) << c.stored.toStdString();
+    EXPECT_EQ(window->frame().topLeft(), c.expected) << c.stored.toStdString();
+    EXPECT_FALSE(window->attached());
+    EXPECT_EQ(log.contains("off the screens"), c.stored.startsWith("{5000"));
+    controller->toggleWindowVisibility();
+  }
+}
+
+TEST_F(QuilletWindowControllerTest, TheShortcutThatOpensTheWindowAsksForTheKeyboard) {
+  test::RecordingObserver posts(h.center, modeSwitches);
+  h.center.post("ShowHideShortcutFired");
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(posts.names(), QStringList{"FirstResponderRequest"});
+  posts.clear();
+  h.center.post("ShowHideShortcutFired");
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_TRUE(posts.names().isEmpty());
+}
+
+TEST_F(QuilletWindowControllerTest, TheContextPopsTheWindowUpOnlyWithShowIfHasNote) {
+  notes = {"org.example.Writer|org.example.Writer", "org.example.Writer|/doc/a", "org.example.Viewer|/doc/b",
+           "org.example.Editor|org.example.Editor"};
+  const struct {
+    QString app, doc;
+    QStringList posts;
+    bool visibleAfter;
+  } cases[] = {
+      {"org.example.Writer", "/doc/a", {"SwitchToAppMode", "SwitchToDocMode"}, true},
+      {"org.example.Viewer", "/doc/b", {"SwitchToDocMode"}, true},
+      {"org.example.Editor", "/doc/none", {"SwitchToAppMode"}, true},
+      {"org.example.Other", "", {}, false},  // a visible window closes
+      {"org.example.Other", "/doc/x", {}, false},
+  };
+  h.preferences.setShouldShowIfHasNote(true);
+  for (const auto& c : cases) {
+    test::RecordingObserver posts(h.center, modeSwitches);
+    h.installApp(c.app);
+    h.workspace.activate(c.app);
+    if (!c.doc.isEmpty()) {
+      posts.clear();  // what the document's context brings
+      h.addScript(c.app, c.doc.toUtf8());
+      h.observer.probeDocument();
+      ASSERT_TRUE(test::spinUntil([&] { return h.observer.currentContext().docID == c.doc; }));
+    }
+    EXPECT_EQ(posts.names(), c.posts) << c.app.toStdString() << " " << c.doc.toStdString();
+    EXPECT_EQ(window->isVisible(), c.visibleAfter) << c.app.toStdString() << " " << c.doc.toStdString();
+  }
+
+  window->hide();
+  h.preferences.setShouldShowIfHasNote(false);
+  test::RecordingObserver posts(h.center, modeSwitches);
+  h.workspace.activate(QStringLiteral("org.example.Writer"));
+  EXPECT_TRUE(posts.names().isEmpty());
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(QuilletWindowControllerTest, AClickElsewhereHidesOnlyAnAttachedWindowWithoutShowIfHasNote) {
+  const struct {
+    bool attached, showIfHasNote, visibleAfter;
+  } cases[] = {{true, false, false}, {true, true, true}, {false, false, true}, {false, true, true}};
+  for (const auto& c : cases) {
+    h.preferences.setAttached(c.attached);
+    h.preferences.setShouldShowIfHasNote(c.showIfHasNote);
+    controller->showWindow();
+    h.center.post("GlobalMouseClick");
+    EXPECT_EQ(window->isVisible(), c.visibleAfter) << c.attached << c.showIfHasNote;
+  }
+}
+
+TEST_F(QuilletWindowControllerTest, VapelModeDimsADetachedWindowAtRestAndAttachingMakesItOpaque) {
+  h.preferences.setAttached(false);
+  h.preferences.setVapelMode(true);
+  EXPECT_NEAR(window->windowOpacity(), 0.3, 0.01);  // kept in 8 bits
+  h.center.post("QLNotesWindowMouseEnteredNotification");
+  EXPECT_DOUBLE_EQ(window->windowOpacity(), 1.0);
+  h.center.post("QLNotesWindowMouseExitedNotification");
+  EXPECT_NEAR(window->windowOpacity(), 0.3, 0.01);  // kept in 8 bits
+
+  h.preferences.setAttached(true);
+  EXPECT_DOUBLE_EQ(window->windowOpacity(), 1.0);
+  h.center.post("VapelmodeChanged");
+  h.center.post("QLNotesWindowMouseExitedNotification");
+  EXPECT_DOUBLE_EQ(window->windowOpacity(), 1.0);
+}
+
+}  // namespace
+}  // namespace quillet

@@ -1,0 +1,168 @@
+#include "shell/SettingsMenuController.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "notewindow/QLTheme.h"
+#include "platform/foundation/Resources.h"
+#include "shell/ShellHarness.h"
+#include "store/URLProvider.h"
+
+namespace quillet {
+namespace {
+
+using test::titles;
+
+class SettingsMenuControllerTest : public ::testing::Test {
+ protected:
+  test::ShellHarness h;
+};
+
+TEST_F(SettingsMenuControllerTest, BuildsTheMenuTheAdvancedMenuAndTheColourMenuInOrder) {
+  auto menu = h.makeMenu();
+  EXPECT_EQ(titles(menu->settingsMenu()),
+            QStringList({"Browse Quillets", "Detach", "Vapelmode", "X Notes Color", "-", "Advanced", "-", "About",
+                         "Support", "-", "Check for updates", "Preferences", "Quit"}));
+  ASSERT_TRUE(menu->advancedMenu());
+  EXPECT_EQ(titles(*menu->advancedMenu()),
+            QStringList({"Script Browser", "View Included Scripts Folder", "View Retrieval Scripts Folder",
+                         "View Note Files Folder", "Debug Mode", "Install Scripts", "Badge Doctor"}));
+  EXPECT_EQ(menu->advancedMenuItem()->menu(), menu->advancedMenu());
+  // Attached by default: the vapel item is hidden, and nothing to colour before a context.
+  EXPECT_FALSE(menu->vapelModeMenuItem()->isVisible());
+  EXPECT_FALSE(menu->noteColorMenuItem()->isEnabled());
+  EXPECT_FALSE(menu->validateMenuItem(menu->noteColorMenuItem()));
+  EXPECT_TRUE(menu->validateMenuItem(menu->aboutMenuItem()));
+  ASSERT_TRUE(menu->notesColorMenu());
+  EXPECT_EQ(menu->noteColorMenuItem()->menu(), menu->notesColorMenu());
+}
+
+TEST_F(SettingsMenuControllerTest, TheDefaultThemeCarriesTheMarkerOnlyWhenItIsBuiltIn) {
+  const struct {
+    QString defaultName;
+    QStringList expected;
+  } cases[] = {
+      {"Purple", {"Yellow", "Purple (Default)", "White", "Blue", "Green", "Pink"}},
+      {"Pink", {"Yellow", "Purple", "White", "Blue", "Green", "Pink (Default)"}},
+      {"Mauve", {"Yellow", "Purple", "White", "Blue", "Green", "Pink"}},
+      {"", {"Yellow", "Purple", "White", "Blue", "Green", "Pink"}},
+  };
+  for (const auto& c : cases) {
+    h.preferences.setDefaultThemeName(c.defaultName);  // an empty name stays in memory only
+    auto menu = h.makeMenu();
+    EXPECT_EQ(titles(*menu->notesColorMenu()), c.expected) << c.defaultName.toStdString();
+    for (QAction* item : menu->notesColorMenu()->actions()) EXPECT_FALSE(item->icon().isNull());
+  }
+}
+
+TEST_F(SettingsMenuControllerTest, DetachingFromOneMenuRetitlesEveryMenu) {
+  auto status = h.makeMenu(), note = h.makeMenu(), dock = h.makeMenu();
+  status->detachAttachMenuItem()->trigger();
+  EXPECT_FALSE(h.preferences.attached());
+  for (auto* menu : {status.get(), note.get(), dock.get()}) {
+    EXPECT_EQ(menu->detachAttachMenuItem()->text(), "Attach");
+    EXPECT_TRUE(menu->vapelModeMenuItem()->isVisible());
+    EXPECT_FALSE(menu->vapelModeMenuItem()->isChecked());
+  }
+  dock->vapelModeMenuItem()->trigger();
+  EXPECT_TRUE(h.preferences.vapelMode());
+  for (auto* menu : {status.get(), note.get(), dock.get()}) EXPECT_TRUE(menu->vapelModeMenuItem()->isChecked());
+  note->detachAttachMenuItem()->trigger();
+  for (auto* menu : {status.get(), note.get(), dock.get()}) {
+    EXPECT_EQ(menu->detachAttachMenuItem()->text(), "Detach");
+    EXPECT_FALSE(menu->vapelModeMenuItem()->isVisible());
+  }
+}
+
+TEST_F(SettingsMenuControllerTest, DebugModeRefreshesOnlyTheMenuItWasChosenIn) {
+  auto one = h.makeMenu(), other = h.makeMenu();
+  one->debugModeMenuItem()->trigger();
+  EXPECT_TRUE(h.preferences.debugMode());
+  EXPECT_TRUE(one->debugModeMenuItem()->isChecked());
+  EXPECT_FALSE(other->debugModeMenuItem()->isChecked());
+}
+
+TEST_F(SettingsMenuControllerTest, AContextChangeNamesTheApplicationAndChecksItsTheme) {
+  auto status = h.makeMenu(), note = h.makeMenu();
+  h.themes.setTheme("Green", "org.example.Writer");
+  h.bringToFront("org.example.Writer");
+  for (auto* menu : {status.get(), note.get()}) {
+    EXPECT_EQ(menu->currentAppID(), "org.example.Writer");
+    // Not installed where the name provider looks: the id's last component names it.
+    EXPECT_EQ(menu->noteColorMenuItem()->text(), "Writer Notes Color");
+    EXPECT_TRUE(menu->noteColorMenuItem()->isEnabled());
+    QStringList checked;
+    for (QAction* item : menu->notesColorMenu()->actions()) {
+      if (item->isChecked()) checked << item->text();
+    }
+    EXPECT_EQ(checked, QStringList{"Green"});
+  }
+}
+
+TEST_F(SettingsMenuControllerTest, ChoosingAColourRecordsItAndRecoloursTheNote) {
+  auto menu = h.makeMenu();
+  h.bringToFront("org.example.Writer");
+  test::RecordingObserver changes(h.center, {ThemeManager::Notifications::ThemeChanged});
+  QAction* purple = menu->notesColorMenu()->actions().at(1);
+  ASSERT_EQ(purple->text(), "Purple (Default)");
+  purple->trigger();
+  EXPECT_EQ(h.themes.themeNameFor("org.example.Writer"), "Purple");
+  EXPECT_EQ(h.themes.currentTheme().name, "Purple");
+  EXPECT_EQ(changes.names().size(), 1);
+
+  // Reopening the colour menu shows the choice.
+  menu->notesColorMenu()->actions().at(4)->trigger();  // Green
+  menu->menuWillOpen(menu->notesColorMenu());
+  EXPECT_TRUE(menu->notesColorMenu()->actions().at(4)->isChecked());
+  EXPECT_FALSE(menu->notesColorMenu()->actions().at(1)->isChecked());
+
+  // A name that is no theme is recorded, the theme in force stays.
+  QAction stranger(QStringLiteral("Mauve"));
+  changes.clear();
+  menu->newNoteColorChosen(&stranger);
+  EXPECT_EQ(h.themes.themeNameFor("org.example.Writer"), "Mauve");
+  EXPECT_EQ(h.themes.currentTheme().name, "Green");
+  EXPECT_TRUE(changes.names().isEmpty());
+}
+
+TEST_F(SettingsMenuControllerTest, ItemsPostTheirRequestsOrOpenTheirPlaces) {
+  auto menu = h.makeMenu();
+  const struct {
+    QAction* item;
+    const char* posts;
+  } requests[] = {
+      {menu->showBrowserMenuItem(), "ShowNoteBrowser"}, {menu->viewScriptBroweserMenuItem(), "ShowScriptBrowser"},
+      {menu->badgeDoctorMenuItem(), "ShowBadgeDoctor"}, {menu->aboutMenuItem(), "ShowAbout"},
+      {menu->preferencesMenuItem(), "ShowPreferences"},
+  };
+  test::RecordingObserver posts(h.center, {"ShowNoteBrowser", "ShowScriptBrowser", "ShowBadgeDoctor", "ShowAbout",
+                                           "ShowPreferences"});
+  for (const auto& r : requests) {
+    posts.clear();
+    r.item->trigger();
+    EXPECT_EQ(posts.names(), QStringList{QLatin1String(r.posts)});
+  }
+  EXPECT_TRUE(h.desktop.opened.isEmpty());
+
+  menu->viewNoteFilesMenuItem()->trigger();
+  menu->viewRetrievalScriptsFolderMenuItem()->trigger();
+  menu->viewIncludedScriptsFolderMenuItem()->trigger();
+  menu->supportMenuItem()->trigger();
+  EXPECT_EQ(h.desktop.opened,
+            QStringList({URLProvider::quilletStorageURL().toString(), URLProvider::scriptInstallURL().toString(),
+                         URLProvider::bundledScriptsURL().toString(), URLProvider::supportURL().toString()}));
+
+  menu->quitMenuItem()->trigger();
+  EXPECT_EQ(h.quits, 1);
+}
+
+TEST_F(SettingsMenuControllerTest, WithoutShippedScriptsTheIncludedFolderOpensNothing) {
+  QTemporaryDir empty;
+  Resources::ScopedDirectory resources(empty.path());
+  auto menu = h.makeMenu();
+  menu->viewIncludedScriptsFolderMenuItem()->trigger();
+  EXPECT_TRUE(h.desktop.opened.isEmpty());
+}
+
+}  // namespace
+}  // namespace quillet

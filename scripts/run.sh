@@ -32,10 +32,18 @@ if [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]]; then
   pids+=($(cat "$scratch/bus.pid"))
 fi
 
+if command -v trayer >/dev/null; then
+  trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 &
+  pids+=($!)
+fi
+
 echo "run: no display; started Xvfb on $DISPLAY"
 "$app" &
 pids+=($!)
-sleep "${QUILLET_RUN_SECONDS:-6}"
+sleep 3
+# A second start hands over to the running Quillet, which brings its note window forward.
+"$app" || true
+sleep "${QUILLET_RUN_SECONDS:-3}"
 shot="$build/quillet-screenshot.png"
 import -display "$DISPLAY" -window root "$shot"
 echo "run: screenshot saved to $shot"

@@ -1,11 +1,35 @@
 #include "store/NoteTextCache.h"
 
+#include <QDir>
 #include <QFile>
 #include <sys/stat.h>
 
+#include "platform/foundation/FileChangeWatcher.h"
 #include "store/NoteFileAccess.h"
 
 namespace quillet {
+
+namespace {
+
+QByteArray parentOf(const QByteArray& path) {
+  const qsizetype slash = path.lastIndexOf('/');
+  return slash <= 0 ? QByteArray("/") : path.left(slash);
+}
+
+QByteArray childOf(const QByteArray& folder, const QByteArray& name) {
+  return folder == "/" ? "/" + name : folder + '/' + name;
+}
+
+bool isSymLink(const QByteArray& path) {
+  struct stat st {};
+  return ::lstat(path.constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+}  // namespace
+
+NoteTextCache::NoteTextCache() : watcher_(std::make_unique<FileChangeWatcher>()) {}
+
+NoteTextCache::~NoteTextCache() = default;
 
 bool NoteTextCache::signatureOf(const char* path, Signature& out) {
   struct stat st {};
@@ -19,23 +43,143 @@ bool NoteTextCache::signatureOf(const char* path, Signature& out) {
   return true;
 }
 
+bool NoteTextCache::signaturesOf(const QByteArray& native, Signature& file, Signature& inner) {
+  if (!signatureOf(native.constData(), file)) return false;
+  // A package's text can change in place without touching the folder itself.
+  inner = {};
+  if (file.isFolder) signatureOf((native + "/TXT.rtf").constData(), inner);
+  return true;
+}
+
+bool NoteTextCache::holdFolder(const QByteArray& path) {
+  if (const auto it = folders_.find(path); it != folders_.end()) {
+    ++it->users;
+    return it->watch >= 0 && it->watchedUp;
+  }
+  // Parents first: a rename of this folder between the two watches is then seen in its parent.
+  const bool parentWatched = path == "/" || holdFolder(parentOf(path));
+  Folder folder;
+  folder.users = 1;
+  folder.watch = watcher_->watch(path);
+  folder.watchedUp = parentWatched;
+  if (folder.watch >= 0) folderOfWatch_.insert(folder.watch, path);
+  folders_.insert(path, folder);
+  return folder.watch >= 0 && parentWatched;
+}
+
+void NoteTextCache::releaseFolder(const QByteArray& path) {
+  const auto it = folders_.find(path);
+  if (it == folders_.end() || --it->users > 0) return;
+  if (it->watch >= 0) {
+    watcher_->unwatch(it->watch);
+    folderOfWatch_.remove(it->watch, path);
+  }
+  folders_.erase(it);
+  if (path != "/") releaseFolder(parentOf(path));
+}
+
+// Watches come before the file is looked at, so no change after the look goes unseen.
+void NoteTextCache::arm(const QString& path, Entry& entry) {
+  disarm(entry);
+  entry.trust = Trust::Checked;
+  // Events name clean absolute paths; another spelling could not be matched to them.
+  if (!watcher_->isAvailable() || !path.startsWith(QLatin1Char('/')) || QDir::cleanPath(path) != path) return;
+  struct stat st {};
+  // A link's target can change without an event in the link's folder.
+  if (::lstat(entry.native.constData(), &st) != 0 || S_ISLNK(st.st_mode)) return;
+  entry.heldFolder = parentOf(entry.native);
+  bool watched = holdFolder(entry.heldFolder);
+  if (S_ISDIR(st.st_mode)) {
+    entry.heldPackage = entry.native;
+    watched = holdFolder(entry.heldPackage) && watched && !isSymLink(entry.native + "/TXT.rtf");
+  }
+  if (watched) entry.trust = Trust::Watched;
+}
+
+void NoteTextCache::disarm(Entry& entry) {
+  if (!entry.heldPackage.isEmpty()) releaseFolder(entry.heldPackage);
+  if (!entry.heldFolder.isEmpty()) releaseFolder(entry.heldFolder);
+  entry.heldPackage.clear();
+  entry.heldFolder.clear();
+}
+
+NoteTextCache::Entries::iterator NoteTextCache::drop(Entries::iterator it) {
+  disarm(*it);
+  return entries_.erase(it);
+}
+
+void NoteTextCache::dropUnder(const QByteArray& target, bool exactOnly) {
+  if (exactOnly) {
+    if (const auto it = entries_.find(QFile::decodeName(target)); it != entries_.end()) drop(it);
+    return;
+  }
+  const QByteArray prefix = target == "/" ? target : target + '/';
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (it->native == target || it->native.startsWith(prefix)) it = drop(it);
+    else ++it;
+  }
+}
+
+void NoteTextCache::takeEvents() {
+  if (!watcher_->isAvailable()) return;
+  std::vector<FileChangeWatcher::Event> events;
+  if (!watcher_->readEvents(events)) {
+    // Changes were lost: every entry is compared with its file once, and watched again.
+    for (Entry& entry : entries_) {
+      disarm(entry);
+      entry.trust = Trust::Recheck;
+    }
+    return;
+  }
+  for (const auto& event : events) {
+    const QList<QByteArray> folders = folderOfWatch_.values(event.watch);
+    for (const QByteArray& folder : folders) {
+      if (event.folderGone) {
+        dropUnder(folder, false);
+        continue;
+      }
+      const QByteArray target = childOf(folder, event.name);
+      // A folder on the way to cached files takes everything below it along.
+      dropUnder(target, !folders_.contains(target));
+      // A package whose contents changed.
+      dropUnder(folder, true);
+    }
+  }
+}
+
+void NoteTextCache::beginPass() {
+  ++pass_;
+  takeEvents();
+}
+
 const NoteTextCache::Text& NoteTextCache::textAt(const QString& path, const char* query) {
   if (path.isEmpty()) return empty_;
   auto it = entries_.find(path);
-  const QByteArray native = it != entries_.end() ? it->native : QFile::encodeName(path);
-  Signature file;
-  if (!signatureOf(native.constData(), file)) {
-    if (it != entries_.end()) entries_.erase(it);
+  if (it != entries_.end()) {
+    if (it->trust == Trust::Watched) {
+      it->pass = pass_;
+      return it->text;
+    }
+    if (it->trust == Trust::Recheck) arm(path, *it);
+    Signature file, inner;
+    if (!signaturesOf(it->native, file, inner)) {
+      drop(it);
+      return empty_;
+    }
+    if (it->file == file && it->inner == inner) {
+      it->pass = pass_;
+      return it->text;
+    }
+    drop(it);
+  }
+  Entry entry;
+  entry.native = QFile::encodeName(path);
+  entry.pass = pass_;
+  arm(path, entry);
+  if (!signaturesOf(entry.native, entry.file, entry.inner)) {
+    disarm(entry);
     return empty_;
   }
-  // A package's text can change in place without touching the folder itself.
-  Signature inner;
-  if (file.isFolder) signatureOf((native + "/TXT.rtf").constData(), inner);
-  if (it != entries_.end() && it->file == file && it->inner == inner) {
-    it->pass = pass_;
-    return it->text;
-  }
-  Entry entry{native, file, inner, {}, pass_};
   if (const auto text = NoteFileAccess::shared().readText(path, query)) {
     entry.text.plain = text->string();
     entry.text.lowered = entry.text.plain.toLower();
@@ -45,9 +189,13 @@ const NoteTextCache::Text& NoteTextCache::textAt(const QString& path, const char
 
 void NoteTextCache::endPass() {
   for (auto it = entries_.begin(); it != entries_.end();) {
-    if (it->pass != pass_) it = entries_.erase(it);
+    if (it->pass != pass_) it = drop(it);
     else ++it;
   }
+}
+
+void NoteTextCache::clear() {
+  for (auto it = entries_.begin(); it != entries_.end();) it = drop(it);
 }
 
 }  // namespace quillet

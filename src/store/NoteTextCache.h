@@ -1,16 +1,24 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace quillet {
 
+class FileChangeWatcher;
+
 // The plain text of note files, kept between searches so that a search need not decode every
-// file again. An entry is used only while its file is unchanged: the file's identity, size and
-// change times (and, for a package, those of its text file) are compared on every lookup, so a
-// file written, replaced or removed since is read afresh. Entries not looked up during a pass
-// are dropped at its end, so the cache holds no more than the last search needed.
+// file again. An entry is used only while its file is unchanged. The folders of the cached files
+// (up to the root, so that a renamed parent is noticed) and the package folders are watched for
+// changes; an entry whose file, package or any parent changed is dropped when the next pass
+// begins and read afresh. Where watching is not possible (no inotify, out of watches, a symbolic
+// link whose target lies elsewhere) or events were lost, the file's identity, size and change
+// times (and, for a package, those of its text file) are compared instead. Entries not looked up
+// during a pass are dropped at its end, so the cache holds no more than the last search needed.
 class NoteTextCache {
  public:
   struct Text {
@@ -18,15 +26,22 @@ class NoteTextCache {
     QString lowered;  // the Unicode lower-case mapping of `plain`
   };
 
+  NoteTextCache();
+  ~NoteTextCache();
+  NoteTextCache(const NoteTextCache&) = delete;
+  NoteTextCache& operator=(const NoteTextCache&) = delete;
+
   // The text at `path`, read through the note-file reader (which logs an unreadable file,
-  // naming `query`); empty when there is nothing there or it cannot be read.
+  // naming `query`); empty when there is nothing there or it cannot be read. The reference
+  // holds until the next call.
   const Text& textAt(const QString& path, const char* query);
 
-  void beginPass() { ++pass_; }
+  // Takes in the changes made since the last pass.
+  void beginPass();
   void endPass();
 
   qsizetype size() const { return entries_.size(); }
-  void clear() { entries_.clear(); }
+  void clear();
 
  private:
   struct Signature {
@@ -35,15 +50,41 @@ class NoteTextCache {
     bool isFolder = false;
     friend bool operator==(const Signature&, const Signature&) = default;
   };
+  // How an entry is known to be current.
+  enum class Trust {
+    Watched,  // no change event has come for it
+    Checked,  // compared with the file on every lookup
+    Recheck,  // events were lost: compared once, then watched again
+  };
   struct Entry {
     QByteArray native;  // the path as the system calls take it
     Signature file, inner;
     Text text;
     std::uint64_t pass = 0;
+    Trust trust = Trust::Checked;
+    QByteArray heldFolder, heldPackage;  // the folders this entry keeps watched
   };
-  static bool signatureOf(const char* path, Signature& out);
+  struct Folder {
+    int watch = -1;
+    int users = 0;  // entries in it, packages it is, and folders below it
+    bool watchedUp = false;  // all folders above it are watched
+  };
+  using Entries = QHash<QString, Entry>;
 
-  QHash<QString, Entry> entries_;
+  static bool signatureOf(const char* path, Signature& out);
+  static bool signaturesOf(const QByteArray& native, Signature& file, Signature& inner);
+  void arm(const QString& path, Entry& entry);
+  void disarm(Entry& entry);
+  bool holdFolder(const QByteArray& path);
+  void releaseFolder(const QByteArray& path);
+  void takeEvents();
+  void dropUnder(const QByteArray& target, bool exactOnly);
+  Entries::iterator drop(Entries::iterator it);
+
+  Entries entries_;
+  QHash<QByteArray, Folder> folders_;
+  QMultiHash<int, QByteArray> folderOfWatch_;  // a folder reached by two paths has one watch
+  std::unique_ptr<FileChangeWatcher> watcher_;
   std::uint64_t pass_ = 0;
   Text empty_;
 };

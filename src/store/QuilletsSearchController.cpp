@@ -5,6 +5,7 @@
 #include "store/AppNameProvider.h"
 #include "store/NoteFileAccess.h"
 #include "store/RecordStore.h"
+#include "store/TextMatcher.h"
 #include "store/URLProvider.h"
 
 namespace quillet {
@@ -129,9 +130,9 @@ const QString& QuilletsSearchController::noteFilePath(const Quillet& note) {
 QuilletsSearchController::Quillets QuilletsSearchController::noteMatches(const Quillets& records, const QString& lowered) {
   Quillets out;
   if (lowered.isEmpty()) return out;
-  const QStringMatcher matcher(lowered);
+  const TextMatcher matcher(lowered);
   for (const auto& q : records)
-    if (matcher.indexIn(texts_.textAt(noteFilePath(*q), "rawText()").lowered) >= 0) out.push_back(q);
+    if (matcher.isIn(texts_.textAt(noteFilePath(*q), "rawText()").lowered)) out.push_back(q);
   return out;
 }
 

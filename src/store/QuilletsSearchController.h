@@ -2,7 +2,6 @@
 
 #include <QElapsedTimer>
 #include <QHash>
-#include <QStringMatcher>
 #include <memory>
 #include <vector>
 

@@ -3,6 +3,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "store/CreationStamp.h"
 #include "store/RecordStore.h"
+#include "store/TextMatcher.h"
 
 namespace quillet {
 
@@ -13,14 +14,15 @@ NoteSearchController::NoteSearchController(std::shared_ptr<ObjectStore> db, Noti
                                 {SearchFields::Note, "Note", [this](QAction* s) { filterNote(s); }}}),
       db_(std::move(db)) {}
 
-bool NoteSearchController::textMatches(const QString& plain, const QString& lowered) const {
-  return matches(plain, searchText()) || matches(lowered, searchText().toLower());
-}
-
 void NoteSearchController::computeResults() {
   std::vector<std::shared_ptr<Note>> found;
   if (isSearching() && db_) {
     const bool byNote = isFieldSelected(SearchFields::Note), byName = isFieldSelected(SearchFields::Name);
+    // As typed, then in lower case; the search text is not empty here, nor is its lower case.
+    const TextMatcher asTyped(searchText()), inLowerCase(searchText().toLower());
+    const auto textMatches = [&](const QString& plain, const QString& lowered) {
+      return asTyped.isIn(plain) || inLowerCase.isIn(lowered);
+    };
     texts_.beginPass();
     for (const auto& note : db_->objects<Note>()) {
       bool hit = false;

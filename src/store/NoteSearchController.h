@@ -34,8 +34,6 @@ class NoteSearchController : public SearchController {
   void computeResults() override;
 
  private:
-  bool textMatches(const QString& plain, const QString& lowered) const;
-
   std::shared_ptr<ObjectStore> db_;
   std::vector<std::shared_ptr<Note>> results_;
   NoteTextCache texts_;

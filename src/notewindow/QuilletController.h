@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QMenu>
+#include <QPointer>
+#include <memory>
+
+#include "notewindow/ButtonBarViewDelegate.h"
+#include "notewindow/QuilletTextViewController.h"
+
+namespace quillet {
+
+class NotificationCenter;
+class QuilletView;
+struct Notification;
+
+// Decides which note the floating window shows: on every context change it applies the
+// application's preferred mode, loads the note of that mode and says whether there is one; it
+// creates the note when the user types into an empty editor and deletes it when the user empties
+// it; and it turns the formatting bar's clicks into commands of the editor's text processor.
+//
+// It registers before the note view exists, so on "ContextChanged" it runs before the title strip
+// and before the note window controller, which has the last word on the mode.
+class QuilletController : public ButtonBarViewDelegate {
+ public:
+  // Owned by the status item; posted here.
+  struct StatusNotifications {
+    static constexpr const char* HasNote = "HasNote";
+    static constexpr const char* HasNoNote = "HasNoNote";
+  };
+  // Owned by the note window controller; observed here.
+  struct WindowNotifications {
+    static constexpr const char* SwitchToAppMode = "SwitchToAppMode";
+    static constexpr const char* SwitchToDocMode = "SwitchToDocMode";
+    static constexpr const char* FirstResponderRequest = "FirstResponderRequest";
+  };
+
+  explicit QuilletController(NotificationCenter& center);
+  ~QuilletController() override;
+  QuilletController(const QuilletController&) = delete;
+  QuilletController& operator=(const QuilletController&) = delete;
+
+  QuilletTextViewController& textViewController() { return *textViewController_; }
+
+  // The note window's settings menu, which the settings button pops up; the menu is built by the
+  // settings menu controller of the shell.
+  QMenu* settingsMenu() const { return settingsMenu_; }
+  void setSettingsMenu(QMenu* menu) { settingsMenu_ = menu; }
+
+  QuilletView* noteView() const { return noteView_; }
+  // Wires the view's parts: the bar's clicks come here, the editor takes the text view and the
+  // format buttons, and stays hidden until a context with an application arrives.
+  void setNoteView(QuilletView* view);
+
+  void handleContextChanged();
+  void handleAppMode();
+  void handleDocMode();
+  void switchToAppMode();
+  void switchToDocMode();
+  void handleShouldCreateQuillet(const Notification& notification);
+  void handleShouldDeleteQuillet(const Notification& notification);
+  void handleFirstResponderRequest();
+  void setPrefferedMode();
+  void postNoteStatusNotification();
+
+  void boldButtonClicked() override;
+  void italicButtonClicked() override;
+  void bulletedListButtonClicked() override;
+  void numberedListButtonClicked() override;
+  void todoListButtonClicked() override;
+  void settingsButtonClicked() override;
+
+ private:
+  NotificationCenter& center_;
+  std::unique_ptr<QuilletTextViewController> textViewController_;
+  QPointer<QMenu> settingsMenu_;
+  QPointer<QuilletView> noteView_;
+};
+
+}  // namespace quillet

@@ -102,7 +102,13 @@ void QuilletController::handleShouldCreateQuillet(const Notification& notificati
   if (noteView_->titleView()->mode() == NoteMode::app) docID = context.appID;
   QuilletManager& manager = QuilletManager::shared();
   QLOG_INFO("hasNote = {}", manager.hasNoteFor(context.appID, docID, QuilletManager::Scope::WholeStore));
-  textViewController_->setCurrentNote(manager.createNote(context.appID, docID, *content));
+  std::shared_ptr<Quillet> created = manager.createNote(context.appID, docID, *content);
+  if (!created) {
+    // Clearing the editor now would throw away what was just typed; the next change asks again.
+    QLOG_ERROR("no note could be made for ({}, {}); the text stays in the editor", context.appID, docID);
+    return;
+  }
+  textViewController_->setCurrentNote(created);
 }
 
 void QuilletController::handleShouldDeleteQuillet(const Notification& notification) {

@@ -6,15 +6,14 @@
 #include <memory>
 #include <optional>
 
+#include "notewindow/ButtonBarView.h"
+#include "notewindow/QLButton.h"
 #include "notewindow/TextProcessor.h"
 #include "platform/text/AttributedString.h"
 
 namespace quillet {
 
-class ButtonBarView;
-class CustomTextView;
 class NotificationCenter;
-class QLButton;
 class Quillet;
 struct Notification;
 

@@ -167,6 +167,19 @@ TEST_F(QuilletControllerTest, ABlankIsTextAndUndoDoesNotReachIntoAnotherNote) {
   EXPECT_TRUE(text().string().isEmpty());
 }
 
+TEST_F(QuilletControllerTest, ARefusedCreationKeepsWhatWasTyped) {
+  // A document id that climbs out of the notes folder can have no note file.
+  h.preferences.savePrefferedMode(true, QLatin1String(kApp));
+  front(QLatin1String(kApp), QStringLiteral("/../../../outside.txt"));
+  ASSERT_EQ(title().mode(), NoteMode::doc);
+  LogCapture logs;
+  type(QStringLiteral("ab"));
+  EXPECT_EQ(text().string(), QStringLiteral("ab"));
+  EXPECT_EQ(noteCount(), 0);
+  EXPECT_FALSE(editor().currentNote());
+  EXPECT_TRUE(logs.contains("the text stays in the editor"));
+}
+
 TEST_F(QuilletControllerTest, SwitchRequestsReloadEvenInTheSameMode) {
   const QString A = QLatin1String(kApp);
   auto note = makeNote(A, QStringLiteral("/tmp/doc-a.txt"), QStringLiteral("doc a"));

@@ -5,6 +5,7 @@
 
 #include "notewindow/ButtonBarView.h"
 #include "notewindow/NoteEditorFixture.h"
+#include "store/QuilletsSearchController.h"
 
 namespace quillet::test {
 namespace {
@@ -57,6 +58,17 @@ TEST_F(QuilletControllerTest, ContextSequencesChooseTheNoteShown) {
     EXPECT_FALSE(text().isHidden());
     EXPECT_TRUE(text().isEditable());
   }
+}
+
+TEST_F(QuilletControllerTest, TheBrowsersSearchDoesNotHideNotesFromTheNoteWindow) {
+  const QString A = QLatin1String(kApp);
+  makeNote(A, QStringLiteral("/tmp/doc-a.txt"), QStringLiteral("doc a"));
+  manager->searchController().setSearchText(QStringLiteral("matches nothing"));
+  h.preferences.savePrefferedMode(true, A);
+  front(A, QStringLiteral("/tmp/doc-a.txt"));
+  EXPECT_EQ(text().string(), QStringLiteral("doc a"));
+  type(QStringLiteral("!"));
+  EXPECT_EQ(noteCount(), 1) << "typing edits the note found, it makes no second one";
 }
 
 TEST_F(QuilletControllerTest, WithoutAnApplicationTheEditorStaysHidden) {

@@ -5,7 +5,9 @@
 
 #include "notewindow/ButtonBarView.h"
 #include "notewindow/NoteEditorFixture.h"
+#include "store/App.h"
 #include "store/AppNameProvider.h"
+#include "store/QuilletsSearchController.h"
 
 namespace quillet::test {
 namespace {
@@ -218,6 +220,36 @@ TEST_F(QuilletTextViewControllerTest, DeletionsElsewhereAndDefaultFonts) {
   h.preferences.setDefaultFontName(QStringLiteral("Courier"));
   EXPECT_EQ(text().typingAttributes().font->pointSize, 20) << "the typing font keeps its size";
   EXPECT_NE(text().typingAttributes().font->family, QString()) << family.toStdString();
+}
+
+TEST_F(QuilletTextViewControllerTest, TheBrowsersEditorFollowsTheSelection) {
+  const QString A = QLatin1String(kApp);
+  auto appNote = makeNote(A, A, QStringLiteral("app note"));
+  auto docNote = makeNote(QStringLiteral("org.example.Other"), QStringLiteral("/tmp/found.txt"), QStringLiteral("doc"));
+  CustomTextView browserView;
+  QuilletTextViewController browser(h.center);
+  browser.setNoteTextView(&browserView);
+  browser.disableUI();
+  browser.setIsForBrowser(true);
+
+  h.center.post(QStringLiteral("SelectedAppChanged"), App{A, appNote});
+  EXPECT_EQ(browserView.string(), QStringLiteral("app note"));
+  EXPECT_FALSE(browserView.isHidden());
+  h.center.post(QStringLiteral("SelectedDocChanged"), docNote);
+  EXPECT_EQ(browserView.string(), QStringLiteral("doc"));
+  h.center.post(QStringLiteral("SelectedDocChanged"), QStringLiteral("no note"));
+  EXPECT_TRUE(browserView.string().isEmpty());
+  EXPECT_TRUE(browserView.isHidden()) << "without a note the browser's editor is disabled";
+
+  // While a search is on, an application none of whose notes are found shows nothing.
+  manager->searchController().setSearchText(QStringLiteral("found"));
+  h.center.post(QStringLiteral("SelectedAppChanged"), App{A, appNote});
+  EXPECT_FALSE(browser.currentNote());
+  h.center.post(QStringLiteral("SelectedAppChanged"), App{QStringLiteral("org.example.Other"), nullptr});
+  EXPECT_FALSE(browser.currentNote()) << "its document matched, but it has no note of its own";
+  manager->searchController().setSearchText(QStringLiteral("app note"));
+  h.center.post(QStringLiteral("SelectedAppChanged"), App{A, appNote});
+  EXPECT_EQ(browser.currentNote(), appNote) << "found by its text";
 }
 
 TEST_F(QuilletTextViewControllerTest, TypedAddressesBecomeLinks) {

@@ -1,5 +1,7 @@
 #include "notewindow/QuilletController.h"
 
+#include <QMenu>
+
 #include "context/ContextObserver.h"
 #include "notewindow/ButtonBarView.h"
 #include "notewindow/CustomTextView.h"
@@ -7,6 +9,7 @@
 #include "notewindow/TitleView.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/log/Logger.h"
+#include "shell/SettingsMenuController.h"
 #include "store/PreferencesManager.h"
 #include "store/Quillet.h"
 #include "store/QuilletManager.h"
@@ -18,8 +21,12 @@ NoteContext currentContext() { return ContextObserver::shared().currentContext()
 
 }  // namespace
 
-QuilletController::QuilletController(NotificationCenter& center)
-    : center_(center), textViewController_(std::make_unique<QuilletTextViewController>(center)) {
+QuilletController::QuilletController(NotificationCenter& center,
+                                     std::unique_ptr<SettingsMenuController> settingsMenuController)
+    : center_(center),
+      textViewController_(std::make_unique<QuilletTextViewController>(center)),
+      settingsMenuController_(settingsMenuController ? std::move(settingsMenuController)
+                                                     : std::make_unique<SettingsMenuController>()) {
   const auto on = [this](const char* name, auto handler) {
     center_.addObserver(QString::fromLatin1(name), this, handler);
   };
@@ -35,6 +42,15 @@ QuilletController::QuilletController(NotificationCenter& center)
 }
 
 QuilletController::~QuilletController() { center_.removeObserver(this); }
+
+NoteControllerParts QuilletController::makeForNoteWindow(NotificationCenter& center,
+                                                         std::unique_ptr<SettingsMenuController> settingsMenuController) {
+  auto controller = std::make_shared<QuilletController>(center, std::move(settingsMenuController));
+  QuilletController* raw = controller.get();
+  return NoteControllerParts{controller, [raw](QuilletWindowContentView& content) {
+                               raw->setNoteView(qobject_cast<QuilletView*>(content.noteView()));
+                             }};
+}
 
 void QuilletController::setNoteView(QuilletView* view) {
   noteView_ = view;
@@ -139,9 +155,9 @@ void QuilletController::numberedListButtonClicked() { textViewController_->textP
 void QuilletController::todoListButtonClicked() { textViewController_->textProcessor().toggleTaskList(); }
 
 void QuilletController::settingsButtonClicked() {
-  if (!noteView_ || !settingsMenu_) return;
+  if (!noteView_) return;
   QLButton* button = noteView_->buttonBarView()->settingsButton();
-  settingsMenu_->popup(button->mapToGlobal(QPoint(0, button->height())));
+  settingsMenuController_->settingsMenu().popup(button->mapToGlobal(QPoint(0, button->height())));
 }
 
 }  // namespace quillet

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QMenu>
 #include <QPointer>
 #include <memory>
 
 #include "notewindow/ButtonBarViewDelegate.h"
 #include "notewindow/QuilletTextViewController.h"
+#include "notewindow/QuilletWindowController.h"
+#include "shell/SettingsMenuController.h"
 
 namespace quillet {
 
@@ -34,17 +35,23 @@ class QuilletController : public ButtonBarViewDelegate {
     static constexpr const char* FirstResponderRequest = "FirstResponderRequest";
   };
 
-  explicit QuilletController(NotificationCenter& center);
+  // `settingsMenuController` is the note window's own settings menu (the shell's standard one
+  // when none is given).
+  explicit QuilletController(NotificationCenter& center,
+                             std::unique_ptr<SettingsMenuController> settingsMenuController = nullptr);
   ~QuilletController() override;
   QuilletController(const QuilletController&) = delete;
   QuilletController& operator=(const QuilletController&) = delete;
 
+  // The note window's note controller as its window controller keeps it: made before the window's
+  // content, then given the content's note view.
+  static NoteControllerParts makeForNoteWindow(NotificationCenter& center,
+                                               std::unique_ptr<SettingsMenuController> settingsMenuController = nullptr);
+
   QuilletTextViewController& textViewController() { return *textViewController_; }
 
-  // The note window's settings menu, which the settings button pops up; the menu is built by the
-  // settings menu controller of the shell.
-  QMenu* settingsMenu() const { return settingsMenu_; }
-  void setSettingsMenu(QMenu* menu) { settingsMenu_ = menu; }
+  // Pops its menu up at the bar's settings button.
+  SettingsMenuController& settingsMenuController() { return *settingsMenuController_; }
 
   QuilletView* noteView() const { return noteView_; }
   // Wires the view's parts: the bar's clicks come here, the editor takes the text view and the
@@ -72,7 +79,7 @@ class QuilletController : public ButtonBarViewDelegate {
  private:
   NotificationCenter& center_;
   std::unique_ptr<QuilletTextViewController> textViewController_;
-  QPointer<QMenu> settingsMenu_;
+  std::unique_ptr<SettingsMenuController> settingsMenuController_;
   QPointer<QuilletView> noteView_;
 };
 

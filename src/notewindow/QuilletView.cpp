@@ -40,6 +40,11 @@ QuilletView::QuilletView(NotificationCenter& center, QWidget* parent)
 
 QuilletView::~QuilletView() = default;
 
+NoteViewParts QuilletView::makeNoteViewParts(NotificationCenter& center, QWidget* parent) {
+  auto* view = new QuilletView(center, parent);
+  return NoteViewParts{view, [view] { view->applyTheme(); }, [view] { view->titleView()->updateConstraints(); }};
+}
+
 QuilletView::Frames QuilletView::frames(QSize size) {
   Frames f;
   f.buttonBar = QRect(kBarLeft, kBarTop, size.width(), kBarHeight);

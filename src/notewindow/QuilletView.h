@@ -3,6 +3,8 @@
 #include <QRect>
 #include <QWidget>
 
+#include "notewindow/QuilletWindowContentView.h"
+
 namespace quillet {
 
 class ButtonBarView;
@@ -19,6 +21,9 @@ class QuilletView : public QWidget {
  public:
   explicit QuilletView(NotificationCenter& center, QWidget* parent = nullptr);
   ~QuilletView() override;
+
+  // The note view as the window's content view holds it.
+  static NoteViewParts makeNoteViewParts(NotificationCenter& center, QWidget* parent);
 
   ButtonBarView* buttonBarView() const { return buttonBarView_; }
   // The editor scrolls by itself: it is its own scroll view, with an overlay-style vertical bar only.

@@ -11,11 +11,13 @@
 #include <memory>
 
 #include "notewindow/CustomTextView.h"
-#include "notewindow/NoteWindowFixture.h"
+#include "notewindow/NoteContextFixture.h"
 #include "notewindow/QuilletController.h"
 #include "notewindow/QuilletView.h"
 #include "notewindow/TitleView.h"
 #include "platform/distributed/FakeDistributedCenter.h"
+#include "platform/fake/FakeWorkspace.h"
+#include "shell/SettingsMenuController.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/text/RTFD.h"
 #include "platform/text/RTFWriter.h"
@@ -26,7 +28,7 @@
 
 namespace quillet::test {
 
-class NoteEditorFixture : public NoteWindowFixture {
+class NoteEditorFixture : public NoteContextFixture {
  protected:
   static constexpr const char* kApp = "org.example.Editor";
 
@@ -49,7 +51,7 @@ class NoteEditorFixture : public NoteWindowFixture {
                               "SwitchToAppMode", "SwitchToDocMode", "QuilletAdded", "AppNoteCreated",
                               "DocNoteCreated", "QuilletDeleted", "AppNoteDeleted", "DocNoteDeleted",
                               "QuilletTextChanged", "ShouldCreateNewQuillet", "ShouldDeleteQuillet"});
-    controller = std::make_unique<QuilletController>(h.center);
+    controller = std::make_unique<QuilletController>(h.center, makeMenu());
     view = std::make_unique<QuilletView>(h.center);
     view->resize(250, 250);
     view->show();
@@ -68,6 +70,18 @@ class NoteEditorFixture : public NoteWindowFixture {
       if (names.contains(n)) out << n;
     }
     return out;
+  }
+
+  // A settings menu over the test's own preferences, themes and workspace.
+  std::unique_ptr<SettingsMenuController> makeMenu() {
+    SettingsMenuController::Collaborators menu;
+    menu.preferences = &h.preferences;
+    menu.themeManager = &themes;
+    menu.center = &h.center;
+    menu.workspace = &desktop;
+    menu.currentContext = [this] { return h.observer.currentContext(); };
+    menu.quit = [] {};
+    return std::make_unique<SettingsMenuController>(menu);
   }
 
   CustomTextView& text() { return *view->textView(); }
@@ -93,6 +107,7 @@ class NoteEditorFixture : public NoteWindowFixture {
 
   UserDefaults groupDefaults{QLatin1String(QuilletManager::suiteName), h.dir.filePath("group")};
   FakeDistributedCenter distributed;
+  FakeWorkspace desktop;
   RTFFileManager files{[](const AttributedString& s) { return std::optional<QByteArray>(RTFWriter::write(s)); }};
   ScopedShared<RTFFileManager> sharedFiles{files};
   std::unique_ptr<QuilletManager> manager;

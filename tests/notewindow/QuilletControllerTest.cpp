@@ -5,6 +5,7 @@
 
 #include "notewindow/ButtonBarView.h"
 #include "notewindow/NoteEditorFixture.h"
+#include "shell/SettingsMenuController.h"
 #include "store/QuilletsSearchController.h"
 
 namespace quillet::test {
@@ -226,14 +227,11 @@ TEST_F(QuilletControllerTest, FormattingButtonsDriveTheTextProcessor) {
 }
 
 TEST_F(QuilletControllerTest, SettingsButtonPopsTheSameMenuEachTime) {
-  QMenu menu;
-  menu.addAction(QStringLiteral("Preferences"));
-  controller->settingsButtonClicked();  // no menu yet: nothing
-  controller->setSettingsMenu(&menu);
+  QMenu& menu = controller->settingsMenuController().settingsMenu();
   for (int i = 0; i < 2; ++i) {
     QTest::mouseClick(view->buttonBarView()->settingsButton(), Qt::LeftButton);
     EXPECT_TRUE(menu.isVisible());
-    EXPECT_EQ(controller->settingsMenu(), &menu);
+    EXPECT_EQ(&controller->settingsMenuController().settingsMenu(), &menu);
     menu.hide();
   }
 }

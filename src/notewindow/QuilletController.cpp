@@ -10,6 +10,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/log/Logger.h"
 #include "shell/SettingsMenuController.h"
+#include "shell/StatusItemController.h"
 #include "store/PreferencesManager.h"
 #include "store/Quillet.h"
 #include "store/QuilletManager.h"
@@ -36,9 +37,9 @@ QuilletController::QuilletController(NotificationCenter& center,
   on(Editor::ShouldCreateNewQuillet, [this](const Notification& n) { handleShouldCreateQuillet(n); });
   on(Editor::ShouldDeleteQuillet, [this](const Notification& n) { handleShouldDeleteQuillet(n); });
   on(ContextObserver::Notifications::ContextChanged, [this](const Notification&) { handleContextChanged(); });
-  on(WindowNotifications::FirstResponderRequest, [this](const Notification&) { handleFirstResponderRequest(); });
-  on(WindowNotifications::SwitchToAppMode, [this](const Notification&) { switchToAppMode(); });
-  on(WindowNotifications::SwitchToDocMode, [this](const Notification&) { switchToDocMode(); });
+  on(QuilletWindowController::Notifications::FirstResponderRequest, [this](const Notification&) { handleFirstResponderRequest(); });
+  on(QuilletWindowController::Notifications::SwitchToAppMode, [this](const Notification&) { switchToAppMode(); });
+  on(QuilletWindowController::Notifications::SwitchToDocMode, [this](const Notification&) { switchToDocMode(); });
 }
 
 QuilletController::~QuilletController() { center_.removeObserver(this); }
@@ -95,8 +96,8 @@ void QuilletController::handleDocMode() {
 }
 
 void QuilletController::postNoteStatusNotification() {
-  center_.post(QString::fromLatin1(textViewController_->currentNote() ? StatusNotifications::HasNote
-                                                                       : StatusNotifications::HasNoNote));
+  using Status = StatusItemController::Notifications;
+  center_.post(QString::fromLatin1(textViewController_->currentNote() ? Status::HasNote : Status::HasNoNote));
 }
 
 void QuilletController::switchToAppMode() {

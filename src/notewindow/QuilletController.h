@@ -23,18 +23,6 @@ struct Notification;
 // and before the note window controller, which has the last word on the mode.
 class QuilletController : public ButtonBarViewDelegate {
  public:
-  // Owned by the status item; posted here.
-  struct StatusNotifications {
-    static constexpr const char* HasNote = "HasNote";
-    static constexpr const char* HasNoNote = "HasNoNote";
-  };
-  // Owned by the note window controller; observed here.
-  struct WindowNotifications {
-    static constexpr const char* SwitchToAppMode = "SwitchToAppMode";
-    static constexpr const char* SwitchToDocMode = "SwitchToDocMode";
-    static constexpr const char* FirstResponderRequest = "FirstResponderRequest";
-  };
-
   // `settingsMenuController` is the note window's own settings menu (the shell's standard one
   // when none is given).
   explicit QuilletController(NotificationCenter& center,

@@ -2,6 +2,8 @@
 
 #include "context/ContextObserver.h"
 #include "context/ScriptManager.h"
+#include "notewindow/QuilletController.h"
+#include "notewindow/QuilletView.h"
 #include "notewindow/QuilletWindow.h"
 #include "notewindow/QuilletWindowController.h"
 #include "notewindow/ThemeManager.h"
@@ -43,7 +45,12 @@ AppDelegate::Services AppDelegate::standardServices() {
   s.makeNoteWindow = [] {
     // The window lives as long as the process, like its controller.
     auto* window = new QuilletWindow();
-    return std::make_unique<QuilletWindowController>(*window);
+    QuilletWindowController::Collaborators c;
+    c.makeNoteController = [] { return QuilletController::makeForNoteWindow(NotificationCenter::defaultCenter()); };
+    c.content.noteViewFactory = [](QWidget* parent) {
+      return QuilletView::makeNoteViewParts(NotificationCenter::defaultCenter(), parent);
+    };
+    return std::make_unique<QuilletWindowController>(*window, std::move(c));
   };
   s.presentSplashScreen = noSplashWindow;
   s.createWelcomeNote = [] { NoteManager::shared().createWelcomeNote(); };

@@ -92,8 +92,9 @@ QString safeAttachmentName(const QString& name) {
   return clean;
 }
 
-std::optional<AttributedString> read(const QString& path, ReadError* error, QString* description) {
+std::optional<AttributedString> read(const QString& path, ReadError* error, QString* description, QString* damage) {
   fail(error, ReadError::None, description, QString());
+  if (damage) damage->clear();
   const QFileInfo info(path);
   if (!info.exists()) {
     fail(error, ReadError::Missing, description, QStringLiteral("nothing at %1").arg(path));
@@ -107,7 +108,7 @@ std::optional<AttributedString> read(const QString& path, ReadError* error, QStr
     fail(error, ReadError::Unreadable, description, why);
     return std::nullopt;
   }
-  std::optional<AttributedString> text = RTFReader::read(*bytes);
+  std::optional<AttributedString> text = RTFReader::read(*bytes, damage);
   if (!text) {
     fail(error, ReadError::NotRichText, description, QStringLiteral("%1 is not RTF").arg(textPath));
     return std::nullopt;

@@ -24,8 +24,10 @@ enum class ReadError {
 };
 
 // The text at `path` (package or plain file) with the attachments' contents filled in from the
-// package. Logs nothing; `error` and `description` say why there is no text.
-std::optional<AttributedString> read(const QString& path, ReadError* error = nullptr, QString* description = nullptr);
+// package. Logs nothing; `error` and `description` say why there is no text. `damage` receives
+// what the reader could not make sense of in a file it read only in part (empty when it read whole).
+std::optional<AttributedString> read(const QString& path, ReadError* error = nullptr, QString* description = nullptr,
+                                     QString* damage = nullptr);
 
 // Replaces whatever is at `path` with a package of the text and its attachments, atomically.
 // Attachment names are made plain and unique inside the package ("TXT.rtf" is never one).

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QPointer>
+#include <memory>
+
+#include "notewindow/ButtonBarViewDelegate.h"
+#include "notewindow/QuilletTextViewController.h"
+#include "notewindow/QuilletWindowController.h"
+#include "shell/SettingsMenuController.h"
+
+namespace quillet {
+
+class NotificationCenter;
+class QuilletView;
+struct Notification;
+
+// Decides which note the floating window shows: on every context change it applies the
+// application's preferred mode, loads the note of that mode and says whether there is one; it
+// creates the note when the user types into an empty editor and deletes it when the user empties
+// it; and it turns the formatting bar's clicks into commands of the editor's text processor.
+//
+// It registers before the note view exists, so on "ContextChanged" it runs before the title strip
+// and before the note window controller, which has the last word on the mode.
+class QuilletController : public ButtonBarViewDelegate {
+ public:
+  // `settingsMenuController` is the note window's own settings menu (the shell's standard one
+  // when none is given).
+  explicit QuilletController(NotificationCenter& center,
+                             std::unique_ptr<SettingsMenuController> settingsMenuController = nullptr);
+  ~QuilletController() override;
+  QuilletController(const QuilletController&) = delete;
+  QuilletController& operator=(const QuilletController&) = delete;
+
+  // The note window's note controller as its window controller keeps it: made before the window's
+  // content, then given the content's note view.
+  static NoteControllerParts makeForNoteWindow(NotificationCenter& center,
+                                               std::unique_ptr<SettingsMenuController> settingsMenuController = nullptr);
+
+  QuilletTextViewController& textViewController() { return *textViewController_; }
+
+  // Pops its menu up at the bar's settings button.
+  SettingsMenuController& settingsMenuController() { return *settingsMenuController_; }
+
+  QuilletView* noteView() const { return noteView_; }
+  // Wires the view's parts: the bar's clicks come here, the editor takes the text view and the
+  // format buttons, and stays hidden until a context with an application arrives.
+  void setNoteView(QuilletView* view);
+
+  void handleContextChanged();
+  void handleAppMode();
+  void handleDocMode();
+  void switchToAppMode();
+  void switchToDocMode();
+  void handleShouldCreateQuillet(const Notification& notification);
+  void handleShouldDeleteQuillet(const Notification& notification);
+  void handleFirstResponderRequest();
+  void setPrefferedMode();
+  void postNoteStatusNotification();
+
+  void boldButtonClicked() override;
+  void italicButtonClicked() override;
+  void bulletedListButtonClicked() override;
+  void numberedListButtonClicked() override;
+  void todoListButtonClicked() override;
+  void settingsButtonClicked() override;
+
+ private:
+  NotificationCenter& center_;
+  std::unique_ptr<QuilletTextViewController> textViewController_;
+  std::unique_ptr<SettingsMenuController> settingsMenuController_;
+  QPointer<QuilletView> noteView_;
+};
+
+}  // namespace quillet

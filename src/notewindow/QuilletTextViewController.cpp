@@ -1,0 +1,415 @@
+#include "notewindow/QuilletTextViewController.h"
+
+#include <QFileInfo>
+#include <sys/stat.h>
+
+#include "notewindow/ButtonBarView.h"
+#include "notewindow/CustomTextView.h"
+#include "notewindow/LinkDetector.h"
+#include "notewindow/QLButton.h"
+#include "notewindow/ThemeManager.h"
+#include "platform/appkit/Color.h"
+#include "platform/foundation/CanonicalString.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/log/Logger.h"
+#include "platform/text/RTFD.h"
+#include "platform/text/RTFReader.h"
+#include "context/NoteContext.h"
+#include "store/App.h"
+#include "store/AppIconProvider.h"
+#include "store/AppNameProvider.h"
+#include "store/DocumentIconProvider.h"
+#include "store/PreferencesManager.h"
+#include "store/Quillet.h"
+#include "store/QuilletManager.h"
+#include "store/QuilletsSearchController.h"
+#include "store/RTFFileManager.h"
+
+namespace quillet {
+namespace {
+
+constexpr int kIconSize = 32;
+
+bool samePair(const Quillet& a, const Quillet& b) {
+  return canonicallyEqual(a.appBundleID(), b.appBundleID()) && canonicallyEqual(a.docID(), b.docID());
+}
+
+}  // namespace
+
+QuilletTextViewController::QuilletTextViewController(NotificationCenter& center) : center_(center) {}
+
+QuilletTextViewController::~QuilletTextViewController() { center_.removeObserver(this); }
+
+// ---- Fields that do work when set
+
+void QuilletTextViewController::setIsForBrowser(bool forBrowser) {
+  isForBrowser_ = forBrowser;
+  center_.removeObserver(this, QString::fromLatin1(Notifications::SelectedAppChanged));
+  center_.removeObserver(this, QString::fromLatin1(Notifications::SelectedDocChanged));
+  if (!forBrowser) return;
+  center_.addObserver(QString::fromLatin1(Notifications::SelectedAppChanged), this,
+                      [this](const Notification& n) { handleAppChanged(n); });
+  center_.addObserver(QString::fromLatin1(Notifications::SelectedDocChanged), this,
+                      [this](const Notification& n) { handleDocChanged(n); });
+}
+
+void QuilletTextViewController::setButtonBarView(ButtonBarView* bar) {
+  buttonBarView_ = bar;
+  if (!bar) {
+    setFormatButtons(nullptr, nullptr, nullptr, nullptr, nullptr);
+    return;
+  }
+  setFormatButtons(bar->boldButton(), bar->italicButton(), bar->bulletListButton(), bar->numberListButton(),
+                   bar->taskListButton());
+}
+
+void QuilletTextViewController::setFormatButtons(QLButton* bold, QLButton* italic, QLButton* bullet,
+                                                 QLButton* numbered, QLButton* todo) {
+  boldButton_ = bold;
+  italicButton_ = italic;
+  bulletListButton_ = bullet;
+  numberedListButton_ = numbered;
+  todoListButton_ = todo;
+}
+
+void QuilletTextViewController::setNoteTextView(CustomTextView* view) {
+  for (const auto& connection : viewConnections_) disconnect(connection);
+  viewConnections_.clear();
+  noteTextView_ = view;
+  if (view) {
+    viewConnections_ << connect(view, &CustomTextView::textDidChange, this, [this] { textDidChange(); })
+                     << connect(view, &CustomTextView::selectionDidChange, this, [this] { updateUIForSelectionChange(); })
+                     << connect(view, &CustomTextView::typingAttributesDidChange, this,
+                                [this] { updateUIForTypingAttributes(); });
+    view->setLineWrapMode(QTextEdit::WidgetWidth);
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Link, Color::withValue(kLinkColor));
+    view->setPalette(palette);
+    view->setUndoRedoEnabled(true);
+  }
+  registerForNotifications();
+  textProcessor_.setTextView(view);
+}
+
+void QuilletTextViewController::setCurrentNote(std::shared_ptr<Quillet> note) {
+  const bool keepUndo = emptiedByUser_ && !note;
+  // A note made from what was just typed shows that same text.
+  if (note && !currentNote_ && !isForBrowser_ && noteTextView_ && noteTextView_->length() > 0) {
+    shownNote_ = std::pair(note->appBundleID(), note->docID());
+  }
+  currentNote_ = std::move(note);
+  if (currentNote_) {
+    reloadCurrentNote();
+    if (isForBrowser_) enableUI();
+    return;
+  }
+  readOnly_ = false;
+  loadedStamp_.reset();
+  shownNote_.reset();
+  if (isForBrowser_) {
+    if (noteTextView_) noteTextView_->setAttributedString({});
+    clearLabels();
+    disableUI();
+    return;
+  }
+  if (!noteTextView_) return;
+  if (keepUndo && noteTextView_->length() == 0) {
+    // The text is already empty; only what is typed next changes, so undo can bring the note back.
+    noteTextView_->setTypingAttributes(seedAttributes());
+  } else {
+    noteTextView_->setAttributedString(ThemeManager::shared().currentTheme().seedStringWith(seedAttributes().font));
+    noteTextView_->setTypingAttributes(seedAttributes());
+  }
+  if (!noteTextView_->isHidden()) noteTextView_->setEditable(true);
+}
+
+TextAttributes QuilletTextViewController::seedAttributes() const {
+  const PreferencesManager& preferences = PreferencesManager::shared();
+  const Font font = Font::named(preferences.defaultFontName(), preferences.defaultFontSize());
+  return ThemeManager::shared().currentTheme().seedAttributes(font.family.isEmpty() ? std::nullopt
+                                                                                     : std::optional<Font>(font));
+}
+
+// ---- Observers
+
+void QuilletTextViewController::registerForNotifications() {
+  // Every assignment of a text view registers; once is enough to hear each notification once.
+  static const char* const names[] = {Notifications::QuilletDeleted, Notifications::QuilletTextChanged,
+                                      PreferencesManager::Notifications::DefaultFontChanged,
+                                      PreferencesManager::Notifications::DefaultFontSizeChanged};
+  for (const char* name : names) center_.removeObserver(this, QString::fromLatin1(name));
+  center_.addObserver(QString::fromLatin1(Notifications::QuilletDeleted), this,
+                      [this](const Notification& n) { handleNoteDeletion(n); });
+  center_.addObserver(QString::fromLatin1(Notifications::QuilletTextChanged), this,
+                      [this](const Notification& n) { handleTextChangedWithNotif(n); });
+  center_.addObserver(QString::fromLatin1(PreferencesManager::Notifications::DefaultFontChanged), this,
+                      [this](const Notification&) { handleDefaultFontChanged(); });
+  center_.addObserver(QString::fromLatin1(PreferencesManager::Notifications::DefaultFontSizeChanged), this,
+                      [this](const Notification&) { handleDefaultFontSizeChanged(); });
+}
+
+// ---- Enabled state
+
+void QuilletTextViewController::setButtonsEnabled(bool enabled) {
+  for (QLButton* button : {boldButton_.data(), italicButton_.data(), bulletListButton_.data(),
+                           numberedListButton_.data(), todoListButton_.data()}) {
+    if (button) button->setEnabled(enabled);
+  }
+}
+
+void QuilletTextViewController::enableUI() {
+  if (noteTextView_) {
+    noteTextView_->show();
+    noteTextView_->setEditable(!readOnly_);
+  }
+  setButtonsEnabled(true);
+}
+
+void QuilletTextViewController::disableUI() {
+  if (noteTextView_) {
+    noteTextView_->hide();
+    noteTextView_->setEditable(false);
+  }
+  setButtonsEnabled(false);
+}
+
+// ---- Loading
+
+std::optional<QString> QuilletTextViewController::filePathOf(const Quillet& note) const {
+  const std::optional<QUrl> url = RTFFileManager::shared().fileURLFor(note.appBundleID(), note.docID());
+  if (!url) return std::nullopt;
+  return url->toLocalFile();
+}
+
+QuilletTextViewController::FileStamp QuilletTextViewController::stampOf(const QString& path) {
+  FileStamp stamp;
+  struct stat outer {};
+  if (::stat(path.toLocal8Bit().constData(), &outer) != 0) return stamp;
+  stamp.exists = true;
+  stamp.inode = qint64(outer.st_ino);
+  stamp.size = qint64(outer.st_size);
+  stamp.mtimeNs = qint64(outer.st_mtim.tv_sec) * 1000000000 + outer.st_mtim.tv_nsec;
+  if (S_ISDIR(outer.st_mode)) {
+    // A program that rewrites the text inside the package leaves the folder as it was.
+    struct stat inner {};
+    if (::stat((path + QStringLiteral("/TXT.rtf")).toLocal8Bit().constData(), &inner) == 0) {
+      stamp.textInode = qint64(inner.st_ino);
+      stamp.size = qint64(inner.st_size);
+      stamp.mtimeNs = qint64(inner.st_mtim.tv_sec) * 1000000000 + inner.st_mtim.tv_nsec;
+    }
+  }
+  return stamp;
+}
+
+void QuilletTextViewController::reloadCurrentNote() {
+  readOnly_ = false;
+  loadedStamp_.reset();
+  if (!currentNote_ || currentNote_->isInvalidated()) {
+    if (noteTextView_) noteTextView_->setAttributedString({});
+    shownNote_.reset();
+    clearLabels();
+    return;
+  }
+  const std::pair<QString, QString> pair(currentNote_->appBundleID(), currentNote_->docID());
+  std::vector<TextRange> selection;
+  if (noteTextView_ && shownNote_ == pair) selection = noteTextView_->selectedRanges();
+  shownNote_ = pair;
+  enableUI();
+  const std::optional<QString> path = filePathOf(*currentNote_);
+  QLOG_INFO("url is {}", path.value_or(QStringLiteral("(none)")));
+  if (!noteTextView_) return;
+
+  RTFD::ReadError error = RTFD::ReadError::None;
+  QString why;
+  QString damage;
+  std::optional<AttributedString> text;
+  if (path) text = RTFD::read(*path, &error, &why, &damage);
+  const QLTheme& theme = ThemeManager::shared().currentTheme();
+  const QColor color = isForBrowser_ ? QColor(Qt::black) : theme.textColor;
+  if (text) {
+    noteTextView_->setAttributedString(*text);
+    if (!damage.isEmpty()) {
+      QLOG_ERROR("{} is damaged ({}); it is shown read-only so that saving cannot lose what was not read", *path,
+                 damage);
+      readOnly_ = true;
+    }
+  } else if (path && error == RTFD::ReadError::Missing) {
+    // Not written yet: an empty note that the next save creates.
+    noteTextView_->setAttributedString({});
+    noteTextView_->setTypingAttributes(seedAttributes());
+  } else {
+    QLOG_INFO("Didn't read {}", path.value_or(QStringLiteral("(no file for this note)")));
+    if (path) QLOG_ERROR("{}; the note is shown read-only and will not be overwritten", why);
+    noteTextView_->setAttributedString({});
+    readOnly_ = true;
+  }
+  noteTextView_->setTextColor(color);
+  noteTextView_->setEditable(!readOnly_);
+  if (!selection.empty()) noteTextView_->setSelectedRanges(selection);
+  if (path) loadedStamp_ = stampOf(*path);
+  showLabelsFor(*currentNote_);
+}
+
+void QuilletTextViewController::showLabelsFor(const Quillet& note) {
+  const bool appNote = note.appBundleID() == note.docID();
+  if (noteIconImageView_) {
+    const QIcon icon = appNote ? AppIconProvider::iconImagefor(note.appBundleID())
+                               : DocumentIconProvider::iconImageForDocumentPath(note.docID(), note.appBundleID());
+    noteIconImageView_->setPixmap(icon.pixmap(kIconSize, kIconSize));
+  }
+  if (noteTitleLabel_) {
+    noteTitleLabel_->setText(appNote ? AppNameProvider::displayNameForBundleID(note.appBundleID()) : note.docID());
+    noteTitleLabel_->setToolTip(appNote ? note.appBundleID() : note.docID());
+  }
+}
+
+void QuilletTextViewController::clearLabels() {
+  if (noteTitleLabel_) noteTitleLabel_->clear();
+  if (noteIconImageView_) noteIconImageView_->clear();
+}
+
+// ---- Saving
+
+void QuilletTextViewController::textDidChange() {
+  if (!currentNote_) {
+    if (isForBrowser_) return;
+    QLOG_INFO("posting should create");
+    if (noteTextView_) {
+      center_.post(QString::fromLatin1(Notifications::ShouldCreateNewQuillet), noteTextView_->attributedString());
+    } else {
+      center_.post(QString::fromLatin1(Notifications::ShouldCreateNewQuillet));
+    }
+    return;
+  }
+  const std::shared_ptr<Quillet> note = currentNote_;
+  save(note);
+  if (currentNote_) {
+    center_.post(QString::fromLatin1(Notifications::QuilletTextChanged),
+                 TextChangeEvent{noteTextView_.data(), currentNote_});
+  }
+  if (noteTextView_ && noteTextView_->length() == 0 && !isForBrowser_ && currentNote_ == note) {
+    // Only while the deletion this editor asked for runs: a later change of note clears the history.
+    emptiedByUser_ = true;
+    center_.post(QString::fromLatin1(Notifications::ShouldDeleteQuillet), note);
+    emptiedByUser_ = false;
+  }
+}
+
+void QuilletTextViewController::save(const std::shared_ptr<Quillet>& note) {
+  if (!noteTextView_) return;
+  const std::optional<QString> path = filePathOf(*note);
+  if (!path) {
+    QLOG_ERROR("the note of ({}, {}) has no file it can be written to", note->appBundleID(), note->docID());
+    return;
+  }
+  if (readOnly_) {
+    QLOG_ERROR("not saving {}: it could not be read whole", *path);
+    return;
+  }
+  if (loadedStamp_ && stampOf(*path) != *loadedStamp_) {
+    QLOG_ERROR("{} was changed by another program; showing its text instead of overwriting it", *path);
+    reloadCurrentNote();
+    return;
+  }
+  AttributedString text = noteTextView_->attributedString();
+  if (LinkDetector::applyLinks(text) && noteTextView_->shouldChangeTextInRange({0, text.length()}, std::nullopt)) {
+    // Only attributes change; the characters, and so the selection, stay as they are.
+    const auto selection = noteTextView_->selectedRanges();
+    for (const auto& run : text.runs()) {
+      if (noteTextView_->attributedSubstring(run.range) == text.substring(run.range)) continue;
+      noteTextView_->beginEditing();
+      noteTextView_->replaceCharactersInRange(run.range, text.substring(run.range));
+      noteTextView_->endEditing();
+    }
+    noteTextView_->setSelectedRanges(selection);
+  }
+  QString error;
+  if (!RTFD::write(*path, text, &error)) {
+    QLOG_ERROR("could not save {}: {}; the text stays in the editor", *path, error);
+    return;
+  }
+  loadedStamp_ = stampOf(*path);
+}
+
+// ---- Format state
+
+void QuilletTextViewController::updateUIForSelectionChange() {
+  if (!noteTextView_) return;
+  const TextRange selection = noteTextView_->selectedRange();
+  if (selection.location >= noteTextView_->length()) return;
+  const AttributedString line = noteTextView_->attributedSubstring(noteTextView_->lineRangeForRange(selection));
+  const auto set = [](QLButton* button, bool on) {
+    if (button) button->setIsActivated(on);
+  };
+  set(bulletListButton_, textProcessor_.rangeOfBullet(line).location != TextProcessor::NSNotFound);
+  set(todoListButton_, textProcessor_.rangeOfCheckedBox(line).location != TextProcessor::NSNotFound ||
+                           textProcessor_.rangeOfUncheckedBox(line).location != TextProcessor::NSNotFound);
+  set(numberedListButton_, textProcessor_.hasLineNumber(line));
+}
+
+void QuilletTextViewController::updateUIForTypingAttributes() {
+  if (!noteTextView_) return;
+  const std::optional<Font>& font = noteTextView_->typingAttributes().font;
+  if (!font) return;
+  if (boldButton_) boldButton_->setIsActivated(font->isBold());
+  if (italicButton_) italicButton_->setIsActivated(font->isItalic());
+}
+
+// ---- Following the rest of the application
+
+void QuilletTextViewController::handleNoteDeletion(const Notification& notification) {
+  const NoteContext* context = notification.objectAs<NoteContext>();
+  if (!context || !currentNote_) return;
+  if (currentNote_->isInvalidated() || (context->appID == currentNote_->appBundleID() &&
+                                        context->docID == currentNote_->docID())) {
+    setCurrentNote(nullptr);
+  }
+}
+
+void QuilletTextViewController::handleTextChangedWithNotif(const Notification& notification) {
+  const TextChangeEvent* event = notification.objectAs<TextChangeEvent>();
+  if (!event || event->textView == noteTextView_.data()) return;
+  if (currentNote_ && event->note && samePair(*currentNote_, *event->note)) reloadCurrentNote();
+}
+
+void QuilletTextViewController::handleAppChanged(const Notification& notification) {
+  const App* app = notification.objectAs<App>();
+  if (!app) {
+    setCurrentNote(nullptr);
+    return;
+  }
+  QuilletManager& manager = QuilletManager::shared();
+  QuilletsSearchController& search = manager.searchController();
+  if (search.isSearching()) {
+    bool listed = false;
+    for (const auto& result : search.results()) listed = listed || canonicallyEqual(result->appBundleID(), app->bundleID);
+    setCurrentNote(listed ? manager.appNoteForApp(app->bundleID) : nullptr);
+  } else {
+    setCurrentNote(manager.appNoteForApp(app->bundleID));
+  }
+}
+
+void QuilletTextViewController::handleDocChanged(const Notification& notification) {
+  const auto* note = notification.objectAs<std::shared_ptr<Quillet>>();
+  setCurrentNote(note ? *note : nullptr);
+}
+
+void QuilletTextViewController::handleDefaultFontChanged() {
+  if (!noteTextView_) return;
+  TextAttributes typing = noteTextView_->typingAttributes();
+  if (!typing.font) return;
+  const Font font = Font::named(PreferencesManager::shared().defaultFontName(), typing.font->pointSize);
+  if (font.family.isEmpty()) return;
+  typing.font = font;
+  noteTextView_->setTypingAttributes(typing);
+}
+
+void QuilletTextViewController::handleDefaultFontSizeChanged() {
+  if (!noteTextView_) return;
+  TextAttributes typing = noteTextView_->typingAttributes();
+  if (!typing.font) return;
+  typing.font = typing.font->withSize(PreferencesManager::shared().defaultFontSize());
+  noteTextView_->setTypingAttributes(typing);
+}
+
+}  // namespace quillet

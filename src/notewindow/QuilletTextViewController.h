@@ -1,0 +1,144 @@
+#pragma once
+
+#include <QLabel>
+#include <QObject>
+#include <QPointer>
+#include <memory>
+#include <optional>
+
+#include "notewindow/ButtonBarView.h"
+#include "notewindow/QLButton.h"
+#include "notewindow/TextProcessor.h"
+#include "platform/text/AttributedString.h"
+
+namespace quillet {
+
+class NotificationCenter;
+class Quillet;
+struct Notification;
+
+// The controller behind the editor of one context note: it loads the note's file into the text
+// view, rewrites the whole file after every change, asks for a note when the user types into an
+// empty note window and for its deletion when the user empties it, keeps the format buttons in
+// step with the caret, and follows edits and deletions made elsewhere.
+//
+// A note file it cannot read, or reads only in part, is shown read-only and never written: saving
+// would replace the note with less than it holds. A file that another program changed since it
+// was loaded is shown as it now is, not overwritten.
+class QuilletTextViewController : public QObject {
+  Q_OBJECT
+
+ public:
+  // The object of "QuilletTextChanged": which view saved which note.
+  struct TextChangeEvent {
+    CustomTextView* textView = nullptr;
+    std::shared_ptr<Quillet> note;
+  };
+
+  struct Notifications {
+    static constexpr const char* SelectedAppChanged = "SelectedAppChanged";
+    static constexpr const char* QuilletDeleted = "QuilletDeleted";
+    static constexpr const char* SelectedDocChanged = "SelectedDocChanged";
+    static constexpr const char* ShouldDeleteQuillet = "ShouldDeleteQuillet";
+    static constexpr const char* ShouldCreateNewQuillet = "ShouldCreateNewQuillet";
+    static constexpr const char* QuilletTextChanged = "QuilletTextChanged";
+  };
+
+  static constexpr unsigned kLinkColor = 0x3C75B8;
+
+  explicit QuilletTextViewController(NotificationCenter& center);
+  ~QuilletTextViewController() override;
+
+  TextProcessor& textProcessor() { return textProcessor_; }
+
+  QLabel* noteTitleLabel() const { return noteTitleLabel_; }
+  void setNoteTitleLabel(QLabel* label) { noteTitleLabel_ = label; }
+  QLabel* noteIconImageView() const { return noteIconImageView_; }
+  void setNoteIconImageView(QLabel* view) { noteIconImageView_ = view; }
+
+  bool isForBrowser() const { return isForBrowser_; }
+  void setIsForBrowser(bool forBrowser);
+
+  ButtonBarView* buttonBarView() const { return buttonBarView_; }
+  // Takes the bar's five format buttons (not its settings button).
+  void setButtonBarView(ButtonBarView* bar);
+  QLButton* boldButton() const { return boldButton_; }
+  QLButton* italicButton() const { return italicButton_; }
+  QLButton* bulletListButton() const { return bulletListButton_; }
+  QLButton* numberedListButton() const { return numberedListButton_; }
+  QLButton* todoListButton() const { return todoListButton_; }
+  // The browser's buttons come one by one.
+  void setFormatButtons(QLButton* bold, QLButton* italic, QLButton* bullet, QLButton* numbered, QLButton* todo);
+
+  CustomTextView* noteTextView() const { return noteTextView_; }
+  // Becomes the view's delegate, follows the notifications, turns undo on and installs the
+  // processor in the view.
+  void setNoteTextView(CustomTextView* view);
+
+  const std::shared_ptr<Quillet>& currentNote() const { return currentNote_; }
+  // A note: loads it. None: the browser empties and disables the editor; the note window shows an
+  // empty text in the theme's colour and the default font, ready for typing.
+  void setCurrentNote(std::shared_ptr<Quillet> note);
+
+  // True while the shown note's file could not be read whole.
+  bool isReadOnly() const { return readOnly_; }
+
+  void registerForNotifications();
+  void enableUI();
+  void disableUI();
+  void reloadCurrentNote();
+  void textDidChange();
+  void updateUIForSelectionChange();
+  void updateUIForTypingAttributes();
+
+  void boldClicked() { textProcessor_.toggleBold(); }
+  void italicClicked() { textProcessor_.toggleItalic(); }
+  void bulletListClicked() { textProcessor_.toggleBulletList(); }
+  void numberedListClicked() { textProcessor_.toggleNumberedList(); }
+  void todoListClicked() { textProcessor_.toggleTaskList(); }
+
+  void handleNoteDeletion(const Notification& notification);
+  void handleTextChangedWithNotif(const Notification& notification);
+  void handleAppChanged(const Notification& notification);
+  void handleDocChanged(const Notification& notification);
+  void handleDefaultFontChanged();
+  void handleDefaultFontSizeChanged();
+
+ private:
+  // What identifies one state of a note file on disk, so a change by another program shows.
+  struct FileStamp {
+    bool exists = false;
+    qint64 inode = 0, textInode = 0, size = 0, mtimeNs = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+  };
+  static FileStamp stampOf(const QString& path);
+
+  std::optional<QString> filePathOf(const Quillet& note) const;
+  void save(const std::shared_ptr<Quillet>& note);
+  void showNoNote();
+  void showLabelsFor(const Quillet& note);
+  void clearLabels();
+  void setButtonsEnabled(bool enabled);
+  TextAttributes seedAttributes() const;
+
+  NotificationCenter& center_;
+  TextProcessor textProcessor_;
+  QPointer<QLabel> noteTitleLabel_;
+  QPointer<QLabel> noteIconImageView_;
+  bool isForBrowser_ = false;
+  QPointer<ButtonBarView> buttonBarView_;
+  QPointer<QLButton> boldButton_, italicButton_, bulletListButton_, numberedListButton_, todoListButton_;
+  QPointer<CustomTextView> noteTextView_;
+  std::shared_ptr<Quillet> currentNote_;
+  bool readOnly_ = false;
+  std::optional<FileStamp> loadedStamp_;  // the file as last read or written by this editor
+  // The note whose text the view shows, so that reloading the same note keeps the caret where
+  // the user is typing.
+  std::optional<std::pair<QString, QString>> shownNote_;
+  // Set while the deletion of the note this editor emptied runs: clearing the note then keeps the
+  // undo history, so the text can come back.
+  bool emptiedByUser_ = false;
+  QList<QMetaObject::Connection> viewConnections_;
+};
+
+}  // namespace quillet

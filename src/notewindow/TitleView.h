@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QLabel>
+#include <QRect>
+#include <QToolButton>
+#include <QWidget>
+
+namespace quillet {
+
+class NotificationCenter;
+
+// The note window's mode: the note of the front application, or of its front document.
+enum class NoteMode { app, doc };
+
+// The band at the bottom of the note that says which note is shown: the icon and the title of the
+// application (application mode) or the document (document mode), and, while the pointer is over
+// it and the context has a document, the button that switches between the two. It owns the mode:
+// every assignment announces it, and the note controller loads the note of that mode.
+class TitleView : public QWidget {
+  Q_OBJECT
+
+ public:
+  struct Notifications {
+    static constexpr const char* AppModeEntered = "AppModeEntered";
+    static constexpr const char* DocModeEntered = "DocModeEntered";
+  };
+  static constexpr int kHeight = 50;
+
+  explicit TitleView(NotificationCenter& center, QWidget* parent = nullptr);
+  ~TitleView() override;
+
+  NoteMode mode() const { return mode_; }
+  // Posts "AppModeEntered" or "DocModeEntered", also when the mode does not change, and only then
+  // refreshes: the observers still see the old title.
+  void setMode(NoteMode mode);
+
+  QLabel* iconImageView() const { return iconImageView_; }
+  QLabel* titleLabel() const { return titleLabel_; }
+  QToolButton* modeButton() const { return modeButton_; }
+  // The whole title; the label may show it shortened in the middle.
+  const QString& title() const { return title_; }
+
+  void handleContextChanged();
+  void modeButtonClicked();
+  void updateUI();
+  void updateButton();
+  void updateTitle();
+  void updateImage();
+  void applyTheme();
+  // Lays the parts out for the current mode, title and the width of the note around the strip.
+  void updateConstraints();
+
+  struct Frames {
+    QRect modeButton;
+    QRect icon;
+    QRect title;
+  };
+  // Where the parts go in a strip of `size` inside a note `noteWidth` wide, for a title whose
+  // text is `titleWidth` wide: the title centred 17 right of the middle, never wider than its text
+  // nor than 70 % of the note; the icon 5 left of it; the mode button at the right end in
+  // application mode, at the left end in document mode.
+  static Frames frames(QSize size, int noteWidth, int titleWidth, NoteMode mode);
+
+ protected:
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  NotificationCenter& center_;
+  NoteMode mode_ = NoteMode::app;
+  QLabel* iconImageView_;
+  QLabel* titleLabel_;
+  QToolButton* modeButton_;
+  QString title_;
+};
+
+}  // namespace quillet

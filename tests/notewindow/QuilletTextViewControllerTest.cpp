@@ -1,0 +1,269 @@
+#include "notewindow/QuilletTextViewController.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+
+#include "notewindow/ButtonBarView.h"
+#include "notewindow/NoteEditorFixture.h"
+#include "store/App.h"
+#include "store/AppNameProvider.h"
+#include "store/QuilletsSearchController.h"
+
+namespace quillet::test {
+namespace {
+
+class QuilletTextViewControllerTest : public NoteEditorFixture {
+ protected:
+  // The application note of kApp with `content` on disk, shown in the note window.
+  QString showAppNote(const QString& content) {
+    makeNote(QLatin1String(kApp), QLatin1String(kApp), content);
+    h.preferences.savePrefferedMode(false, QLatin1String(kApp));
+    front(QLatin1String(kApp));
+    return noteFile(QLatin1String(kApp), QLatin1String(kApp));
+  }
+  void caretAt(int location) { text().setSelectedRange({location, 0}); }
+};
+
+TEST_F(QuilletTextViewControllerTest, EveryChangeRewritesTheWholeNoteAsAPackage) {
+  const QString path = showAppNote(QStringLiteral("abc"));
+  EXPECT_TRUE(QFileInfo(path).isFile()) << "created as a single RTF file";
+  EXPECT_EQ(text().string(), QStringLiteral("abc"));
+  EXPECT_EQ(text().attributesAt(0).foregroundColor, themes.currentTheme().textColor) << "in the theme's colour";
+
+  CountingFileSystem fs;
+  ScopedFileSystem scoped(fs);
+  QTest::keyClick(&text(), Qt::Key_End, Qt::ControlModifier);
+  log->clear();
+  type(QStringLiteral("de"));
+  EXPECT_EQ(fs.packageWrites, 2) << "one write per keystroke";
+  EXPECT_TRUE(QFileInfo(path).isDir());
+  EXPECT_EQ(fileText(path), QStringLiteral("abcde"));
+  EXPECT_EQ(posted({"QuilletTextChanged", "ShouldDeleteQuillet", "ShouldCreateNewQuillet"}),
+            (QStringList{"QuilletTextChanged", "QuilletTextChanged"}));
+}
+
+TEST_F(QuilletTextViewControllerTest, ASecondEditorOnTheSameNoteReloadsAndSavesNothing) {
+  const QString path = showAppNote(QStringLiteral("shared"));
+  CustomTextView otherView;
+  QuilletTextViewController other(h.center);
+  other.setNoteTextView(&otherView);
+  other.setIsForBrowser(true);
+  QLabel label, icon;
+  other.setNoteTitleLabel(&label);
+  other.setNoteIconImageView(&icon);
+  other.setCurrentNote(editor().currentNote());
+  EXPECT_EQ(otherView.string(), QStringLiteral("shared"));
+  EXPECT_EQ(otherView.attributesAt(0).foregroundColor, QColor(Qt::black)) << "the browser shows black text";
+  EXPECT_EQ(label.text(), AppNameProvider::displayNameForBundleID(QLatin1String(kApp)));
+  EXPECT_EQ(label.toolTip(), QLatin1String(kApp));
+
+  CountingFileSystem fs;
+  ScopedFileSystem scoped(fs);
+  QTest::keyClick(&text(), Qt::Key_End, Qt::ControlModifier);
+  LogCapture logs;  // every load names the file it reads
+  type(QStringLiteral("!"));
+  EXPECT_EQ(otherView.string(), QStringLiteral("shared!"));
+  EXPECT_EQ(std::count_if(logs.lines().begin(), logs.lines().end(),
+                          [](const std::string& line) { return line.find("url is") != std::string::npos; }),
+            1)
+      << "the other editor reloads once; the one that saved does not";
+  EXPECT_EQ(fs.packageWrites, 1) << "only the editor that changed saves";
+
+  // And the other way round: the browser's edit shows in the note window.
+  otherView.setSelectedRange({0, 0});
+  QTest::keyClicks(&otherView, QStringLiteral(">"));
+  EXPECT_EQ(text().string(), QStringLiteral(">shared!"));
+  EXPECT_EQ(fs.packageWrites, 2);
+  EXPECT_EQ(fileText(path), QStringLiteral(">shared!"));
+  // Emptying the browser's editor does not ask for a deletion.
+  log->clear();
+  QTest::keyClick(&otherView, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(&otherView, Qt::Key_Backspace);
+  EXPECT_EQ(posted({"ShouldDeleteQuillet"}), QStringList());
+  EXPECT_EQ(noteCount(), 1);
+}
+
+TEST_F(QuilletTextViewControllerTest, AFailedWriteKeepsTheTextAndIsLogged) {
+  struct Case {
+    const char* name;
+    int error;
+  };
+  const QString path = showAppNote(QStringLiteral("kept"));
+  QTest::keyClick(&text(), Qt::Key_End, Qt::ControlModifier);
+  for (const Case c : {Case{"full disk", ENOSPC}, Case{"read-only folder", EROFS}}) {
+    SCOPED_TRACE(c.name);
+    const QString before = fileText(path);
+    CountingFileSystem fs;
+    fs.failWith = c.error;
+    ScopedFileSystem scoped(fs);
+    LogCapture logs;
+    type(QStringLiteral("+"));
+    EXPECT_EQ(text().string(), before + QStringLiteral("+")) << "the text stays in the editor";
+    EXPECT_TRUE(logs.contains("could not save")) << "and the failure is logged";
+    EXPECT_EQ(fileText(path), before) << "the file keeps its previous content";
+    fs.failWith = 0;
+    type(QStringLiteral("-"));
+    EXPECT_EQ(fileText(path), before + QStringLiteral("+-")) << "the next change saves everything";
+  }
+}
+
+TEST_F(QuilletTextViewControllerTest, NotesThatCannotBeReadWholeAreShownAndNeverOverwritten) {
+  struct Case {
+    const char* name;
+    std::function<void(const QString& path)> damage;
+    QString shown;
+    bool readOnly;
+  };
+  const QString A = QLatin1String(kApp);
+  const std::vector<Case> cases = {
+      {"a truncated file shows what it holds", [](const QString& p) {
+         QDir().mkpath(QFileInfo(p).absolutePath());
+         writeFile(p, "{\\rtf1\\ansi{\\fonttbl\\f0 Helvetica;}\\f0 first part\\par second");
+       }, "first part\nsecond", true},
+      {"a package without its text", [](const QString& p) { QDir().mkpath(p + "/attachments"); }, "", true},
+      {"a file that is not rich text", [](const QString& p) {
+         QDir().mkpath(QFileInfo(p).absolutePath());
+         writeFile(p, "plain words");
+       }, "", true},
+      {"no file yet: an empty note that the next save creates", [](const QString&) {}, "", false},
+  };
+  h.preferences.savePrefferedMode(false, A);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    front(QStringLiteral("org.example.Reset"));
+    auto note = makeNote(A, A, QStringLiteral("x"));
+    const QString path = noteFile(A, A);
+    QDir(path).removeRecursively();
+    QFile::remove(path);
+    c.damage(path);
+    const QByteArray bytesBefore = QFileInfo(path).isFile() ? readFile(path) : QByteArray();
+
+    front(A);
+    EXPECT_EQ(text().string(), c.shown);
+    EXPECT_EQ(editor().currentNote(), note) << "the note stays current";
+    EXPECT_EQ(editor().isReadOnly(), c.readOnly);
+    EXPECT_EQ(text().isEditable(), !c.readOnly);
+    type(QStringLiteral("y"));
+    if (c.readOnly) {
+      EXPECT_EQ(text().string(), c.shown) << "nothing can be typed";
+      EXPECT_EQ(QFileInfo(path).isFile() ? readFile(path) : QByteArray(), bytesBefore) << "the file is left alone";
+    } else {
+      EXPECT_EQ(fileText(path), QStringLiteral("y"));
+    }
+    eraseAll();
+    if (editor().currentNote()) manager->deleteNote(editor().currentNote());
+  }
+}
+
+TEST_F(QuilletTextViewControllerTest, AFileChangedByAnotherProgramIsShownNotOverwritten) {
+  const QString path = showAppNote(QStringLiteral("mine"));
+  RTFD::write(path, AttributedString(QStringLiteral("theirs")));
+  LogCapture logs;
+  type(QStringLiteral("z"));
+  EXPECT_EQ(fileText(path), QStringLiteral("theirs"));
+  EXPECT_EQ(text().string(), QStringLiteral("theirs"));
+  EXPECT_TRUE(logs.contains("changed by another program"));
+  QTest::keyClick(&text(), Qt::Key_End, Qt::ControlModifier);
+  type(QStringLiteral("!"));
+  EXPECT_EQ(fileText(path), QStringLiteral("theirs!")) << "edits go on from their text";
+}
+
+TEST_F(QuilletTextViewControllerTest, FormatButtonsFollowTheCaretLine) {
+  ButtonBarView& bar = *view->buttonBarView();
+  front(QLatin1String(kApp));
+  type(QStringLiteral("plain"));
+  QTest::keyClick(&text(), Qt::Key_Return);
+  type(QStringLiteral("bullet"));
+  editor().bulletListClicked();
+  QTest::keyClick(&text(), Qt::Key_Return);  // the next line continues the list
+  QTest::keyClick(&text(), Qt::Key_Return);  // an empty item ends it
+  type(QStringLiteral("2 numbered"));
+  const QString all = text().string();
+  const int bulletLine = all.indexOf(QStringLiteral("bullet"));
+  const int numberLine = all.indexOf(QStringLiteral("2 numbered"));
+
+  caretAt(bulletLine);
+  EXPECT_TRUE(bar.bulletListButton()->isActivated());
+  EXPECT_FALSE(bar.numberListButton()->isActivated());
+  caretAt(numberLine + 3);
+  EXPECT_FALSE(bar.bulletListButton()->isActivated());
+  EXPECT_TRUE(bar.numberListButton()->isActivated());
+  caretAt(text().length());
+  EXPECT_TRUE(bar.numberListButton()->isActivated()) << "a caret after the last character leaves them as they were";
+  caretAt(1);
+  EXPECT_FALSE(bar.numberListButton()->isActivated());
+  EXPECT_FALSE(bar.taskListButton()->isActivated());
+  editor().todoListClicked();
+  caretAt(1);
+  EXPECT_TRUE(bar.taskListButton()->isActivated());
+
+  editor().boldClicked();
+  EXPECT_TRUE(bar.boldButton()->isActivated());
+  EXPECT_FALSE(bar.italicButton()->isActivated());
+}
+
+TEST_F(QuilletTextViewControllerTest, DeletionsElsewhereAndDefaultFonts) {
+  showAppNote(QStringLiteral("note"));
+  h.center.post(QStringLiteral("QuilletDeleted"), NoteContext{QStringLiteral("org.example.Other"), QStringLiteral("x")});
+  EXPECT_TRUE(editor().currentNote()) << "another note's deletion changes nothing";
+  h.center.post(QStringLiteral("QuilletDeleted"), QStringLiteral("not a context"));
+  EXPECT_TRUE(editor().currentNote());
+  manager->deleteNote(editor().currentNote());  // as the browser deletes it
+  EXPECT_FALSE(editor().currentNote());
+  EXPECT_TRUE(text().string().isEmpty());
+  EXPECT_TRUE(text().isEditable());
+
+  h.preferences.setDefaultFontSize(20);
+  ASSERT_TRUE(text().typingAttributes().font);
+  EXPECT_EQ(text().typingAttributes().font->pointSize, 20);
+  const QString family = text().typingAttributes().font->family;
+  h.preferences.setDefaultFontName(QStringLiteral("Courier"));
+  EXPECT_EQ(text().typingAttributes().font->pointSize, 20) << "the typing font keeps its size";
+  EXPECT_NE(text().typingAttributes().font->family, QString()) << family.toStdString();
+}
+
+TEST_F(QuilletTextViewControllerTest, TheBrowsersEditorFollowsTheSelection) {
+  const QString A = QLatin1String(kApp);
+  auto appNote = makeNote(A, A, QStringLiteral("app note"));
+  auto docNote = makeNote(QStringLiteral("org.example.Other"), QStringLiteral("/tmp/found.txt"), QStringLiteral("doc"));
+  CustomTextView browserView;
+  QuilletTextViewController browser(h.center);
+  browser.setNoteTextView(&browserView);
+  browser.disableUI();
+  browser.setIsForBrowser(true);
+
+  h.center.post(QStringLiteral("SelectedAppChanged"), App{A, appNote});
+  EXPECT_EQ(browserView.string(), QStringLiteral("app note"));
+  EXPECT_FALSE(browserView.isHidden());
+  h.center.post(QStringLiteral("SelectedDocChanged"), docNote);
+  EXPECT_EQ(browserView.string(), QStringLiteral("doc"));
+  h.center.post(QStringLiteral("SelectedDocChanged"), QStringLiteral("no note"));
+  EXPECT_TRUE(browserView.string().isEmpty());
+  EXPECT_TRUE(browserView.isHidden()) << "without a note the browser's editor is disabled";
+
+  // While a search is on, an application none of whose notes are found shows nothing.
+  manager->searchController().setSearchText(QStringLiteral("found"));
+  h.center.post(QStringLiteral("SelectedAppChanged"), App{A, appNote});
+  EXPECT_FALSE(browser.currentNote());
+  h.center.post(QStringLiteral("SelectedAppChanged"), App{QStringLiteral("org.example.Other"), nullptr});
+  EXPECT_FALSE(browser.currentNote()) << "its document matched, but it has no note of its own";
+  manager->searchController().setSearchText(QStringLiteral("app note"));
+  h.center.post(QStringLiteral("SelectedAppChanged"), App{A, appNote});
+  EXPECT_EQ(browser.currentNote(), appNote) << "found by its text";
+}
+
+TEST_F(QuilletTextViewControllerTest, TypedAddressesBecomeLinks) {
+  front(QLatin1String(kApp));
+  type(QStringLiteral("see https://example.org now"));
+  const QString path = noteFile(QLatin1String(kApp), QLatin1String(kApp));
+  const int at = text().string().indexOf(QStringLiteral("https"));
+  EXPECT_EQ(text().attributesAt(at).link, QStringLiteral("https://example.org"));
+  EXPECT_FALSE(text().attributesAt(at + 19).link) << "the blank after it";
+  EXPECT_EQ(text().string(), QStringLiteral("see https://example.org now")) << "typing went on where it was";
+  const auto saved = RTFD::read(path);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->attributesAt(at).link, QStringLiteral("https://example.org")) << "and the link is saved";
+}
+
+}  // namespace
+}  // namespace quillet::test

@@ -130,7 +130,7 @@ void CustomTextView::setAttributedString(const AttributedString& text) {
     cursor.removeSelectedText();
     cursor.setBlockCharFormat(QTextCharFormat());
     cursor.setBlockFormat(QTextBlockFormat());
-    TextDocumentBridge::write(cursor, text);
+    TextDocumentBridge::write(cursor, text, linkTextColor_);
     TextDocumentBridge::applyParagraphStyles(*document(), 0, length());
   });
   setSelectedRange({0, 0});
@@ -173,7 +173,7 @@ void CustomTextView::replaceCharactersInRange(TextRange range, const AttributedS
   beginEditing();
   editCursor_.setPosition(range.location);
   editCursor_.setPosition(range.end(), QTextCursor::KeepAnchor);
-  const int inserted = TextDocumentBridge::write(editCursor_, replacement);
+  const int inserted = TextDocumentBridge::write(editCursor_, replacement, linkTextColor_);
   TextDocumentBridge::applyParagraphStyles(*document(), range.location, range.location + inserted);
   endEditing();
   std::vector<TextRange> after;
@@ -192,6 +192,24 @@ void CustomTextView::setTypingAttributes(const TextAttributes& attributes) {
 
 void CustomTextView::setTextFont(const Font& font) {
   setAttributeOfWholeText([&](TextAttributes& a) { a.font = font; });
+}
+
+void CustomTextView::setLinkTextColor(const std::optional<QColor>& color) {
+  if (color == linkTextColor_) return;
+  linkTextColor_ = color;
+  // Redraw the linked text with the new display colour; the stored attributes do not change.
+  const AttributedString current = attributedString();
+  withoutUndo([&] {
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    for (const auto& run : current.runs()) {
+      if (!run.attributes.link) continue;
+      cursor.setPosition(run.range.location);
+      cursor.setPosition(run.range.end(), QTextCursor::KeepAnchor);
+      cursor.setCharFormat(TextDocumentBridge::charFormat(run.attributes, linkTextColor_));
+    }
+    cursor.endEditBlock();
+  });
 }
 
 void CustomTextView::setTextColor(const QColor& color) {
@@ -231,7 +249,7 @@ void CustomTextView::transformAttributes(TextRange range,
     if (changed == run.attributes) continue;
     cursor.setPosition(range.location + run.range.location);
     cursor.setPosition(range.location + run.range.end(), QTextCursor::KeepAnchor);
-    cursor.setCharFormat(TextDocumentBridge::charFormat(changed));
+    cursor.setCharFormat(TextDocumentBridge::charFormat(changed, linkTextColor_));
   }
   cursor.endEditBlock();
 }
@@ -302,7 +320,7 @@ void CustomTextView::updateTypingAttributesFromSelection() {
 }
 
 void CustomTextView::applyTypingFormatToCaret() {
-  if (!textCursor().hasSelection()) setCurrentCharFormat(TextDocumentBridge::charFormat(typingAttributes_));
+  if (!textCursor().hasSelection()) setCurrentCharFormat(TextDocumentBridge::charFormat(typingAttributes_, linkTextColor_));
 }
 
 void CustomTextView::onContentsChange(int, int removed, int added) {
@@ -364,7 +382,7 @@ void CustomTextView::insertNewline() {
   if (!isEditable()) return;
   QTextCursor cursor = textCursor();
   ++quiet_;
-  cursor.insertText(QStringLiteral("\n"), TextDocumentBridge::charFormat(typingAttributes_));
+  cursor.insertText(QStringLiteral("\n"), TextDocumentBridge::charFormat(typingAttributes_, linkTextColor_));
   --quiet_;
   setTextCursor(cursor);
   ensureCursorVisible();

@@ -55,6 +55,9 @@ class CustomTextView : public QTextEdit {
   void didChangeText();
 
   const TextAttributes& typingAttributes() const { return typingAttributes_; }
+  // The colour linked text is drawn in (display only); none: the text's own colour.
+  void setLinkTextColor(const std::optional<QColor>& color);
+  const std::optional<QColor>& linkTextColor() const { return linkTextColor_; }
   void setTypingAttributes(const TextAttributes& attributes);
 
   // The typing font; setting it also sets the font of the whole text (not an edit: no undo step,
@@ -119,6 +122,7 @@ class CustomTextView : public QTextEdit {
 
   TextProcessor* processor_ = nullptr;
   TextAttributes typingAttributes_;
+  std::optional<QColor> linkTextColor_;
   std::vector<TextRange> extraSelections_;
   int quiet_ = 0;          // our own changes: no automatic textDidChange
   int editingDepth_ = 0;   // beginEditing nesting

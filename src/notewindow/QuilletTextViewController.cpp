@@ -82,9 +82,7 @@ void QuilletTextViewController::setNoteTextView(CustomTextView* view) {
                      << connect(view, &CustomTextView::typingAttributesDidChange, this,
                                 [this] { updateUIForTypingAttributes(); });
     view->setLineWrapMode(QTextEdit::WidgetWidth);
-    QPalette palette = view->palette();
-    palette.setColor(QPalette::Link, Color::withValue(kLinkColor));
-    view->setPalette(palette);
+    view->setLinkTextColor(Color::withNetHex(kLinkColor));
     view->setUndoRedoEnabled(true);
   }
   registerForNotifications();

@@ -59,7 +59,7 @@ QVariant SealedDocument::loadResource(int, const QUrl& name) {
   return {};
 }
 
-QTextCharFormat charFormat(const TextAttributes& a) {
+QTextCharFormat charFormat(const TextAttributes& a, const std::optional<QColor>& linkColor) {
   QTextCharFormat format;
   format.setProperty(kAttributesProperty, QVariant::fromValue(a));
   if (a.font) {
@@ -72,6 +72,10 @@ QTextCharFormat charFormat(const TextAttributes& a) {
   if (a.link) {
     format.setAnchor(true);
     format.setAnchorHref(*a.link);
+    if (linkColor) {
+      format.setForeground(*linkColor);
+      format.setFontUnderline(true);
+    }
   }
   return format;
 }
@@ -123,14 +127,14 @@ AttributedString read(const QTextDocument& document, TextRange range) {
   return out;
 }
 
-int write(QTextCursor& cursor, const AttributedString& text) {
+int write(QTextCursor& cursor, const AttributedString& text, const std::optional<QColor>& linkColor) {
   const int start = cursor.selectionStart();
   cursor.beginEditBlock();
   if (cursor.hasSelection()) cursor.removeSelectedText();
   const QString& s = text.string();
   bool loggedFrameMark = false;
   for (const auto& run : text.runs()) {
-    const QTextCharFormat format = charFormat(run.attributes);
+    const QTextCharFormat format = charFormat(run.attributes, linkColor);
     QString pending;
     const auto flush = [&] {
       if (!pending.isEmpty()) cursor.insertText(pending, format);

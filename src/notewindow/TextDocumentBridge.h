@@ -16,7 +16,9 @@ namespace quillet::TextDocumentBridge {
 // Every character format we write carries the exact attributes as a property of its own, so that
 // reading the document back gives what was put in (PostScript names, size numbers, cursors, extras);
 // the visible properties (font, colour, link) are set beside it for drawing.
-QTextCharFormat charFormat(const TextAttributes& attributes);
+// Linked text is drawn in `linkColor` when one is given (a display colour only, like a text view's
+// link attributes: the stored attributes keep their own colour).
+QTextCharFormat charFormat(const TextAttributes& attributes, const std::optional<QColor>& linkColor = std::nullopt);
 // The attributes of a format; a format we did not write is read from its visible properties.
 TextAttributes attributes(const QTextCharFormat& format);
 
@@ -26,7 +28,7 @@ AttributedString read(const QTextDocument& document, TextRange range);
 // Inserts `text` at the cursor, replacing its selection; the cursor ends after the insertion.
 // Line breaks become paragraph breaks: CR LF and a lone CR become one "\n" each, U+2029 becomes "\n".
 // Returns the number of positions inserted.
-int write(QTextCursor& cursor, const AttributedString& text);
+int write(QTextCursor& cursor, const AttributedString& text, const std::optional<QColor>& linkColor = std::nullopt);
 // Gives each paragraph from `from` to `to` the block layout of the paragraph style its first
 // character carries.
 void applyParagraphStyles(QTextDocument& document, int from, int to);

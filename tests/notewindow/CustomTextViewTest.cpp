@@ -46,6 +46,25 @@ TEST_F(TextView, AttributedStringsComeBackExactly) {
   EXPECT_TRUE(view.attributedSubstring({0, text.length() + 1}).isEmpty());
 }
 
+// Links are drawn in the view's link colour while the text keeps its own colour.
+TEST_F(TextView, LinksAreDrawnInTheLinkColourWithoutChangingTheText) {
+  TextAttributes linked = attributesWith("Helvetica", 14, Qt::darkGreen);
+  linked.link = QStringLiteral("https://example.com/");
+  AttributedString text(QStringLiteral("see "), attributesWith("Helvetica", 14, Qt::darkGreen));
+  text.append(AttributedString(QStringLiteral("example"), linked));
+  view.setAttributedString(text);
+  view.setLinkTextColor(QColor(0x3C, 0x75, 0xB8));
+
+  const auto drawnAt = [&](int position) {
+    QTextCursor cursor(view.document());
+    cursor.setPosition(position + 1);
+    return cursor.charFormat().foreground().color();
+  };
+  EXPECT_EQ(drawnAt(5), QColor(0x3C, 0x75, 0xB8));
+  EXPECT_EQ(drawnAt(1), QColor(Qt::darkGreen));
+  EXPECT_EQ(view.attributedString(), text);
+}
+
 TEST_F(TextView, LineEndsFromOutsideBecomeParagraphBreaks) {
   view.setAttributedString(AttributedString(QStringLiteral("a\r\nb\rc") + QChar(0x2029) + QStringLiteral("d"), body));
   EXPECT_EQ(view.string(), QStringLiteral("a\nb\nc\nd"));

@@ -17,9 +17,60 @@ using namespace quillet;
 
 namespace {
 
-// A note of about `bytes` characters: task lines in the box font, bold and italic words, a colour,
-// a link, non-ASCII text; roughly what a busy note holds.
+// A note of about `bytes` characters as people write them: paragraphs of prose with a bold word and
+// an italic phrase, now and then a link, bullet lists, task lists with their boxes in the box font, a
+// line of text outside ASCII. About one change of style every 50 characters.
 AttributedString styledNote(int bytes) {
+  const Font body = Font::withFamily("Helvetica", 12);
+  const QColor ink(34, 34, 34);
+  TextAttributes plain;
+  plain.font = body;
+  plain.foregroundColor = ink;
+  TextAttributes bold = plain;
+  bold.font = body.withTraits(true, false);
+  TextAttributes italic = plain;
+  italic.font = body.withTraits(false, true);
+  TextAttributes link = plain;
+  link.link = QStringLiteral("https://example.com/minutes/2024/planning");
+  TextAttributes box;
+  box.font = Font::named("Zereredore-Regular", 12);
+  box.foregroundColor = ink;
+  const QString sentences[] = {
+      QStringLiteral("We went through the list of open questions and agreed to keep the first release small. "),
+      QStringLiteral("The printer on the second floor still jams when it is asked for double-sided copies. "),
+      QStringLiteral("Anna will write to the supplier before Friday and ask for the revised quote in writing. "),
+      QStringLiteral("Nothing else came up, so the meeting ended early and everyone went back to work. "),
+  };
+  QString text;
+  std::vector<AttributedString::Run> runs;
+  auto add = [&](const QString& piece, const TextAttributes& a) {
+    runs.push_back({{int(text.size()), int(piece.size())}, a});
+    text += piece;
+  };
+  for (int block = 0; text.size() < bytes; ++block) {
+    add(sentences[block % 4] + sentences[(block + 1) % 4], plain);
+    add(QStringLiteral("Important:"), bold);
+    add(QStringLiteral(" the budget is fixed, "), plain);
+    add(QStringLiteral("whatever the others say"), italic);
+    add(QStringLiteral(". ") + sentences[(block + 2) % 4], plain);
+    if (block % 3 == 0) {
+      add(QStringLiteral("The minutes are "), plain);
+      add(QStringLiteral("on the wiki"), link);
+      add(QStringLiteral("."), plain);
+    }
+    add(QStringLiteral("\n\u2022 call the caretaker about the heating\n\u2022 book the room for the 14th\n"
+                       "\u2022 bring the projector back\n"), plain);
+    for (int task = 0; task < 3; ++task) {
+      add(task == 0 ? QStringLiteral("\"") : QStringLiteral("!"), box);
+      add(QStringLiteral(" Send the draft to the team, item %1\n").arg(block * 3 + task), plain);
+    }
+    add(QString::fromUtf8("Caf\u00e9 at 10:00 \u2192 Z\u00fcrich, \u00e0 bient\u00f4t \U0001F600\n\n"), plain);
+  }
+  return AttributedString::fromRuns(text, std::move(runs));
+}
+
+// The worst case we know of: a change of style every 8 characters and a link on every line.
+AttributedString fragmentedNote(int bytes) {
   const Font body = Font::withFamily("Helvetica", 12);
   const Font box = Font::named("Zereredore-Regular", 12);
   TextAttributes plain;
@@ -68,6 +119,24 @@ const AttributedString& largeNote() {
   return note;
 }
 
+const AttributedString& fragmentedLargeNote() {
+  static const AttributedString note = fragmentedNote(100 * 1024);
+  return note;
+}
+
+// The same note, once with a picture and once without: every save changes the package's members,
+// so the whole package is replaced.
+const AttributedString& smallNoteWithPicture() {
+  static const AttributedString note = [] {
+    AttributedString n = smallNote();
+    TextAttributes picture;
+    picture.attachment = Attachment{QStringLiteral("picture.png"), QByteArray(4096, 'p'), 200, 200};
+    n.append(AttributedString(QString(AttributedString::kAttachmentCharacter), picture));
+    return n;
+  }();
+  return note;
+}
+
 void BM_SaveRTFDPackage10KB(benchmark::State& state) {
   const QString path = scratch().filePath("Note.rtfd");
   for (auto _ : state) {
@@ -75,6 +144,16 @@ void BM_SaveRTFDPackage10KB(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SaveRTFDPackage10KB)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_SaveRTFDPackageNewMembers10KB(benchmark::State& state) {
+  const QString path = scratch().filePath("Changing.rtfd");
+  bool withPicture = false;
+  for (auto _ : state) {
+    withPicture = !withPicture;
+    if (!RTFD::write(path, withPicture ? smallNoteWithPicture() : smallNote())) state.SkipWithError("package write failed");
+  }
+}
+BENCHMARK(BM_SaveRTFDPackageNewMembers10KB)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_RawDurableWrite10KB(benchmark::State& state) {
   const QString path = scratch().filePath("Raw.rtf");
@@ -105,6 +184,27 @@ void BM_Decode100KB(benchmark::State& state) {
   state.SetBytesProcessed(qint64(state.iterations()) * rtf.size());
 }
 BENCHMARK(BM_Decode100KB)->Unit(benchmark::kMicrosecond);
+
+void BM_EncodeFragmented100KB(benchmark::State& state) {
+  qint64 bytes = 0;
+  for (auto _ : state) {
+    const QByteArray rtf = RTFWriter::write(fragmentedLargeNote());
+    bytes += rtf.size();
+    benchmark::DoNotOptimize(rtf.constData());
+  }
+  state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_EncodeFragmented100KB)->Unit(benchmark::kMicrosecond);
+
+void BM_DecodeFragmented100KB(benchmark::State& state) {
+  const QByteArray rtf = RTFWriter::write(fragmentedLargeNote());
+  for (auto _ : state) {
+    std::optional<AttributedString> s = RTFReader::read(rtf);
+    benchmark::DoNotOptimize(s);
+  }
+  state.SetBytesProcessed(qint64(state.iterations()) * rtf.size());
+}
+BENCHMARK(BM_DecodeFragmented100KB)->Unit(benchmark::kMicrosecond);
 
 // Keeps each benchmark's real time per iteration and its byte rate for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
@@ -144,11 +244,18 @@ int main(int argc, char** argv) {
   const auto* raw = find("BM_RawDurableWrite10KB");
   const auto* encode = find("BM_Encode100KB");
   const auto* decode = find("BM_Decode100KB");
+  const auto* changing = find("BM_SaveRTFDPackageNewMembers10KB");
+  const auto* encodeFragmented = find("BM_EncodeFragmented100KB");
+  const auto* decodeFragmented = find("BM_DecodeFragmented100KB");
   std::printf("\n");
   if (package && raw && raw->secondsPerIteration > 0) {
     std::printf("RTFD package save / raw durable write (10 KB note): %.2fx (target <= 1.5x; %.0f us vs %.0f us)\n",
                 package->secondsPerIteration / raw->secondsPerIteration, package->secondsPerIteration * 1e6,
                 raw->secondsPerIteration * 1e6);
+  }
+  if (changing && raw && raw->secondsPerIteration > 0) {
+    std::printf("  (a save that adds or drops an attachment, whole package replaced: %.2fx, %.0f us)\n",
+                changing->secondsPerIteration / raw->secondsPerIteration, changing->secondsPerIteration * 1e6);
   }
   if (encode) {
     std::printf("encode 100 KB note: %.3f ms, %.0f MB/s (target < 1 ms)\n", encode->secondsPerIteration * 1e3,
@@ -157,6 +264,11 @@ int main(int argc, char** argv) {
   if (decode) {
     std::printf("decode 100 KB note: %.3f ms, %.0f MB/s (target < 1 ms)\n", decode->secondsPerIteration * 1e3,
                 decode->bytesPerSecond / 1e6);
+  }
+  if (encodeFragmented && decodeFragmented) {
+    std::printf("  (worst case, a style change every 8 characters: encode %.3f ms, %.0f MB/s; decode %.3f ms, %.0f MB/s)\n",
+                encodeFragmented->secondsPerIteration * 1e3, encodeFragmented->bytesPerSecond / 1e6,
+                decodeFragmented->secondsPerIteration * 1e3, decodeFragmented->bytesPerSecond / 1e6);
   }
   benchmark::Shutdown();
   return 0;

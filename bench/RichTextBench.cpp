@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -164,6 +165,29 @@ void BM_RawDurableWrite10KB(benchmark::State& state) {
 }
 BENCHMARK(BM_RawDurableWrite10KB)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// The two writes taken in turns, so that both see the same disk: other work on the machine makes
+// sync times swing by several times from one second to the next.
+void BM_PackageBesideRaw10KB(benchmark::State& state) {
+  const QString packagePath = scratch().filePath("Turns.rtfd");
+  const QString rawPath = scratch().filePath("Turns.rtf");
+  const QByteArray bytes = RTFWriter::write(smallNote());
+  double package = 0;
+  double raw = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    if (!RTFD::write(packagePath, smallNote())) state.SkipWithError("package write failed");
+    const auto t1 = std::chrono::steady_clock::now();
+    if (!AtomicWrite::writeFile(rawPath, bytes)) state.SkipWithError("write failed");
+    const auto t2 = std::chrono::steady_clock::now();
+    package += std::chrono::duration<double>(t1 - t0).count();
+    raw += std::chrono::duration<double>(t2 - t1).count();
+  }
+  state.counters["package_us"] = package / double(state.iterations()) * 1e6;
+  state.counters["raw_us"] = raw / double(state.iterations()) * 1e6;
+  state.counters["ratio"] = raw > 0 ? package / raw : 0;
+}
+BENCHMARK(BM_PackageBesideRaw10KB)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
+
 void BM_Encode100KB(benchmark::State& state) {
   qint64 bytes = 0;
   for (auto _ : state) {
@@ -217,11 +241,16 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       f.secondsPerIteration = run.real_accumulated_time / double(run.iterations);
       const auto rate = run.counters.find("bytes_per_second");
       if (rate != run.counters.end()) f.bytesPerSecond = rate->second;
+      for (const char* name : {"package_us", "raw_us", "ratio"}) {
+        const auto it = run.counters.find(name);
+        if (it != run.counters.end()) f.counters[name] = it->second;
+      }
     }
   }
   struct Figures {
     double secondsPerIteration = 0;
     double bytesPerSecond = 0;
+    std::map<std::string, double> counters;
   };
   std::map<std::string, Figures> figures;
 };
@@ -248,8 +277,13 @@ int main(int argc, char** argv) {
   const auto* encodeFragmented = find("BM_EncodeFragmented100KB");
   const auto* decodeFragmented = find("BM_DecodeFragmented100KB");
   std::printf("\n");
+  const auto* turns = find("BM_PackageBesideRaw10KB");
+  if (turns && turns->counters.count("ratio")) {
+    std::printf("RTFD package save / raw durable write (10 KB note, taken in turns): %.2fx (target <= 1.5x; %.0f us vs %.0f us)\n",
+                turns->counters.at("ratio"), turns->counters.at("package_us"), turns->counters.at("raw_us"));
+  }
   if (package && raw && raw->secondsPerIteration > 0) {
-    std::printf("RTFD package save / raw durable write (10 KB note): %.2fx (target <= 1.5x; %.0f us vs %.0f us)\n",
+    std::printf("  (the same, measured one after the other: %.2fx; %.0f us vs %.0f us)\n",
                 package->secondsPerIteration / raw->secondsPerIteration, package->secondsPerIteration * 1e6,
                 raw->secondsPerIteration * 1e6);
   }

@@ -188,47 +188,28 @@ void BM_PackageBesideRaw10KB(benchmark::State& state) {
 }
 BENCHMARK(BM_PackageBesideRaw10KB)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
 
-void BM_Encode100KB(benchmark::State& state) {
+void BM_Encode(benchmark::State& state, const AttributedString& (*note)()) {
   qint64 bytes = 0;
   for (auto _ : state) {
-    const QByteArray rtf = RTFWriter::write(largeNote());
+    const QByteArray rtf = RTFWriter::write(note());
     bytes += rtf.size();
     benchmark::DoNotOptimize(rtf.constData());
   }
   state.SetBytesProcessed(bytes);
 }
-BENCHMARK(BM_Encode100KB)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Encode, 100KB, largeNote)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Encode, Fragmented100KB, fragmentedLargeNote)->Unit(benchmark::kMicrosecond);
 
-void BM_Decode100KB(benchmark::State& state) {
-  const QByteArray rtf = RTFWriter::write(largeNote());
+void BM_Decode(benchmark::State& state, const AttributedString& (*note)()) {
+  const QByteArray rtf = RTFWriter::write(note());
   for (auto _ : state) {
     std::optional<AttributedString> s = RTFReader::read(rtf);
     benchmark::DoNotOptimize(s);
   }
   state.SetBytesProcessed(qint64(state.iterations()) * rtf.size());
 }
-BENCHMARK(BM_Decode100KB)->Unit(benchmark::kMicrosecond);
-
-void BM_EncodeFragmented100KB(benchmark::State& state) {
-  qint64 bytes = 0;
-  for (auto _ : state) {
-    const QByteArray rtf = RTFWriter::write(fragmentedLargeNote());
-    bytes += rtf.size();
-    benchmark::DoNotOptimize(rtf.constData());
-  }
-  state.SetBytesProcessed(bytes);
-}
-BENCHMARK(BM_EncodeFragmented100KB)->Unit(benchmark::kMicrosecond);
-
-void BM_DecodeFragmented100KB(benchmark::State& state) {
-  const QByteArray rtf = RTFWriter::write(fragmentedLargeNote());
-  for (auto _ : state) {
-    std::optional<AttributedString> s = RTFReader::read(rtf);
-    benchmark::DoNotOptimize(s);
-  }
-  state.SetBytesProcessed(qint64(state.iterations()) * rtf.size());
-}
-BENCHMARK(BM_DecodeFragmented100KB)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Decode, 100KB, largeNote)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Decode, Fragmented100KB, fragmentedLargeNote)->Unit(benchmark::kMicrosecond);
 
 // Keeps each benchmark's real time per iteration and its byte rate for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
@@ -271,11 +252,11 @@ int main(int argc, char** argv) {
   };
   const auto* package = find("BM_SaveRTFDPackage10KB");
   const auto* raw = find("BM_RawDurableWrite10KB");
-  const auto* encode = find("BM_Encode100KB");
-  const auto* decode = find("BM_Decode100KB");
+  const auto* encode = find("BM_Encode/100KB");
+  const auto* decode = find("BM_Decode/100KB");
   const auto* changing = find("BM_SaveRTFDPackageNewMembers10KB");
-  const auto* encodeFragmented = find("BM_EncodeFragmented100KB");
-  const auto* decodeFragmented = find("BM_DecodeFragmented100KB");
+  const auto* encodeFragmented = find("BM_Encode/Fragmented100KB");
+  const auto* decodeFragmented = find("BM_Decode/Fragmented100KB");
   std::printf("\n");
   const auto* turns = find("BM_PackageBesideRaw10KB");
   if (turns && turns->counters.count("ratio")) {

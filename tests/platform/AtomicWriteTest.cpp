@@ -278,7 +278,9 @@ TEST(AtomicWrite, APackageWithOneChangedMemberIsUpdatedInPlaceAllOrNothing) {
         }
         const QString now = describeItem(dest);
         EXPECT_TRUE(now == old || now == expected) << now.toStdString();
-        if (c.inPlace) EXPECT_FALSE(fs.exchanged);
+        if (c.inPlace) {
+          EXPECT_FALSE(fs.exchanged);
+        }
         const bool done = fs.calls < failAt;
         if (crash) {
           if (!crashed) break;
@@ -288,10 +290,14 @@ TEST(AtomicWrite, APackageWithOneChangedMemberIsUpdatedInPlaceAllOrNothing) {
         if (done) {
           EXPECT_TRUE(ok) << error.toStdString();
           EXPECT_EQ(now, expected);
-          if (c.inPlace) EXPECT_EQ(inode(dest), folder);  // the same folder, not a replacement
+          if (c.inPlace) {
+            EXPECT_EQ(inode(dest), folder);  // the same folder, not a replacement
+          }
           break;
         }
-        if (!fs.failedFolderClose) EXPECT_FALSE(ok);
+        if (!fs.failedFolderClose) {
+          EXPECT_FALSE(ok);
+        }
       }
     }
   }

@@ -344,7 +344,8 @@ AttributedString Parser::run() {
   // A note uses a handful of formats over and over; work each out once and let its runs share it.
   // Formats that come to the same attributes share them too, so that neighbours merge cheaply.
   std::vector<std::pair<CharFormat, AttributedString::SharedAttributes>> known;
-  for (const auto& [length, format] : spans_) {
+  for (const auto& span : spans_) {
+    const CharFormat& format = span.second;  // not a structured binding: lambdas below capture it
     auto it = std::find_if(known.begin(), known.end(), [&](const auto& k) { return k.first == format; });
     if (it == known.end()) {
       if (known.size() >= 64) known.clear();
@@ -353,7 +354,7 @@ AttributedString Parser::run() {
       known.emplace_back(format, same != known.end() ? same->second : AttributedString::share(std::move(attributes)));
       it = known.end() - 1;
     }
-    runs.emplace_back(length, it->second);
+    runs.emplace_back(span.first, it->second);
   }
   return AttributedString::fromSharedRuns(text_, std::move(runs));
 }

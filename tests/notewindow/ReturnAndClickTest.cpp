@@ -1,4 +1,6 @@
 #include "TextEngineFixture.h"
+#include "platform/text/RTFReader.h"
+#include "platform/text/RTFWriter.h"
 
 namespace quillet::test {
 namespace {
@@ -164,18 +166,24 @@ TEST_F(ReturnAndClick, ListsSurviveTakingTheTextOutAndLoadingItAgain) {
   view.setSelectedRange({0, 0});
   processor.toggleLineNumberAtInsertionPoint();
   const AttributedString saved = view.attributedString();
+  // The note file holds RTF: what comes back from it must work as lists just the same.
+  const std::optional<AttributedString> fromFile = RTFReader::read(RTFWriter::write(saved));
+  ASSERT_TRUE(fromFile);
 
-  CustomTextView reloaded;
-  reloaded.resize(480, 320);
-  TextProcessor engine;
-  engine.setTextView(&reloaded);
-  reloaded.setAttributedString(saved);
-  EXPECT_EQ(reloaded.attributedString(), saved);
-  EXPECT_EQ(encode(reloaded.attributedString()), QStringLiteral("1 ☐ task\n☐ step\n☐ idea"));
-  EXPECT_FALSE(engine.shouldMoveInsertionPointForClick(9));
-  reloaded.moveToEndOfDocument();
-  QTest::keyClick(&reloaded, Qt::Key_Return);
-  EXPECT_EQ(encode(reloaded.attributedString()), QStringLiteral("1 ☐ task\n☑ step\n☐ idea\n☐ "));
+  for (const auto& [label, loaded] : {std::pair{"as handed out", saved}, std::pair{"through RTF", *fromFile}}) {
+    SCOPED_TRACE(label);
+    CustomTextView reloaded;
+    reloaded.resize(480, 320);
+    TextProcessor engine;
+    engine.setTextView(&reloaded);
+    reloaded.setAttributedString(loaded);
+    EXPECT_EQ(reloaded.attributedString(), loaded);
+    EXPECT_EQ(encode(reloaded.attributedString()), QStringLiteral("1 ☐ task\n☐ step\n☐ idea"));
+    EXPECT_FALSE(engine.shouldMoveInsertionPointForClick(9));
+    reloaded.moveToEndOfDocument();
+    QTest::keyClick(&reloaded, Qt::Key_Return);
+    EXPECT_EQ(encode(reloaded.attributedString()), QStringLiteral("1 ☐ task\n☑ step\n☐ idea\n☐ "));
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <set>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include "platform/foundation/FileSystem.h"
@@ -102,6 +103,11 @@ QStringList strays(const QString& folder, const QString& keep) {
   QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
   names.removeAll(keep);
   return names;
+}
+
+ino_t inode(const QString& path) {
+  struct stat st {};
+  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
 enum class Before { Nothing, File, Package };
@@ -221,6 +227,78 @@ TEST(AtomicWrite, ACrashAtAnyStepLeavesOldOrNewContent) {
       const QString now = attempt.now();
       EXPECT_TRUE(now == attempt.old || now == expectedNew(c.write)) << now.toStdString();
       if (!crashed) break;
+    }
+  }
+}
+
+// A save whose package keeps its members, all but one unchanged, replaces that member inside the
+// package folder; anything more, and the whole package is replaced. Either way a failure or a crash at
+// any step leaves the old package or the new one, and a failure leaves nothing beside it.
+TEST(AtomicWrite, APackageWithOneChangedMemberIsUpdatedInPlaceAllOrNothing) {
+  const Members picture{{"TXT.rtf", "old rich text"}, {"picture.png", "the picture"}};
+  struct MemberCase {
+    const char* label;
+    Members before;
+    Members after;
+    bool inPlace;
+  };
+  const MemberCase cases[] = {
+      {"text changed", picture, {{"TXT.rtf", "new rich text, a good deal longer"}, {"picture.png", "the picture"}}, true},
+      {"nothing changed", picture, picture, true},
+      {"text and picture changed", picture, {{"TXT.rtf", "new rich text"}, {"picture.png", "another picture"}}, false},
+      {"a stray member", {{"TXT.rtf", "old rich text"}, {".stray", "x"}}, {{"TXT.rtf", "new rich text"}}, false},
+  };
+  for (const MemberCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    QTemporaryDir reference;  // what the new package looks like, listed as describeItem lists it
+    for (const auto& [name, bytes] : c.after) test::writeFile(reference.filePath(QStringLiteral("p/")) + name, bytes);
+    const QString expected = describeItem(reference.filePath(QStringLiteral("p")));
+    for (const bool crash : {false, true}) {
+      SCOPED_TRACE(crash ? "crash" : "failure");
+      for (int failAt = 1;; ++failAt) {
+        SCOPED_TRACE(failAt);
+        QTemporaryDir dir;
+        const QString dest = dir.path() + QStringLiteral("/note.rtfd");
+        for (const auto& [name, bytes] : c.before) test::writeFile(dest + QLatin1Char('/') + name, bytes);
+        const QString old = describeItem(dest);
+        const ino_t folder = inode(dest);
+        FaultyFileSystem fs;
+        fs.failAt = failAt;
+        fs.crash = crash;
+        bool ok = false;
+        bool crashed = false;
+        QString error;
+        {
+          ScopedFileSystem scope(fs);
+          try {
+            ok = AtomicWrite::writePackage(dest, c.after, &error);
+          } catch (const FaultyFileSystem::Crash&) {
+            crashed = true;
+          }
+        }
+        const QString now = describeItem(dest);
+        EXPECT_TRUE(now == old || now == expected) << now.toStdString();
+        if (c.inPlace) {
+          EXPECT_FALSE(fs.exchanged);
+        }
+        const bool done = fs.calls < failAt;
+        if (crash) {
+          if (!crashed) break;
+          continue;
+        }
+        EXPECT_EQ(strays(dir.path(), QStringLiteral("note.rtfd")), QStringList());
+        if (done) {
+          EXPECT_TRUE(ok) << error.toStdString();
+          EXPECT_EQ(now, expected);
+          if (c.inPlace) {
+            EXPECT_EQ(inode(dest), folder);  // the same folder, not a replacement
+          }
+          break;
+        }
+        if (!fs.failedFolderClose) {
+          EXPECT_FALSE(ok);
+        }
+      }
     }
   }
 }

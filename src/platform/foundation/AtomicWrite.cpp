@@ -5,7 +5,9 @@
 #include <QRandomGenerator>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/foundation/FileSystem.h"
@@ -68,13 +70,35 @@ bool writeNewFile(FileSystem& fs, const QString& path, const QByteArray& data, Q
   return true;
 }
 
-void removeItem(const QString& path) {
-  const QFileInfo info(path);
-  if (info.isDir() && !info.isSymLink()) {
-    QDir(path).removeRecursively();
-  } else {
-    QFile::remove(path);
+// Removes the folder open as `fd` (which this takes) and everything in it, without following links.
+void removeContents(int fd) {
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return;
   }
+  while (const dirent* entry = ::readdir(dir)) {
+    const char* name = entry->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    if (::unlinkat(fd, name, 0) == 0) continue;
+    if (errno != EISDIR && errno != EPERM) continue;
+    const int inner = ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (inner < 0) continue;
+    removeContents(inner);
+    ::unlinkat(fd, name, AT_REMOVEDIR);
+  }
+  ::closedir(dir);
+}
+
+// What is left of an old or unfinished item. Works on the folder's descriptor, name by name, instead
+// of stating every entry by its full path: this runs on every save that replaces a package.
+void removeItem(const QString& path) {
+  const QByteArray name = native(path);
+  if (::unlink(name.constData()) == 0 || (errno != EISDIR && errno != EPERM)) return;
+  const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  removeContents(fd);
+  ::rmdir(name.constData());
 }
 
 // Puts the finished item `fresh` at `dest`, whatever kind of item (or none) is there now.
@@ -121,6 +145,62 @@ bool isPlainName(const QString& name) {
          !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
 }
 
+bool sameContents(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  return file.size() == bytes.size() && file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
+}
+
+// The member of the package at `path` that stands between it and `files`, when that is all: the
+// package is a real folder holding exactly the members named in `files`, plain files all, and every
+// member but at most one already holds its new bytes. Empty when the package must be replaced whole.
+QString soleChangedMember(const QString& path, const std::map<QString, QByteArray>& files) {
+  struct stat st;
+  if (files.empty() || ::lstat(native(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  DIR* dir = ::opendir(native(path).constData());
+  if (!dir) return {};
+  std::size_t entries = 0;
+  bool plain = true;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    ++entries;
+    if (!files.count(QFile::decodeName(entry->d_name))) plain = false;
+  }
+  ::closedir(dir);
+  if (!plain || entries != files.size()) return {};
+  QString changed;
+  for (const auto& [name, bytes] : files) {
+    const QString member = path + QLatin1Char('/') + name;
+    if (::lstat(native(member).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    if (qint64(st.st_size) == bytes.size() && sameContents(member, bytes)) continue;
+    if (!changed.isEmpty()) return {};
+    changed = name;
+  }
+  // Nothing changed: the text is written again all the same, so that the call still leaves it durable.
+  return changed.isEmpty() ? files.begin()->first : changed;
+}
+
+// Replaces the one member of a package that changed, as writeFile replaces a file: the member is
+// written beside the package, synced, renamed over the old member, and the package folder is synced.
+// The result is the same package a whole replacement would give, and a crash at any step leaves the
+// old member or the new one, never a mix; but it takes two syncs where a whole replacement takes
+// three and the removal of the old folder. This is the save of a note whose attachments stay as they
+// were, which is nearly every save. The temporary file stays outside the package so that a crash
+// cannot leave it inside. The parent folder is not synced: the package's own entry there stays as it was.
+bool replaceMember(FileSystem& fs, const QString& path, const QString& name, const QByteArray& bytes, QString* error) {
+  const QString temp = siblingName(path, "tmp");
+  const QString member = path + QLatin1Char('/') + name;
+  if (!writeNewFile(fs, temp, bytes, error)) {
+    removeItem(temp);
+    return false;
+  }
+  if (fs.rename(native(temp).constData(), native(member).constData()) != 0) {
+    const int err = errno;
+    removeItem(temp);
+    return fail(error, QStringLiteral("cannot rename into %1").arg(member), err);
+  }
+  return syncFolder(fs, path, error);
+}
+
 }  // namespace
 
 bool writeFile(const QString& path, const QByteArray& data, QString* error) {
@@ -144,6 +224,9 @@ bool writePackage(const QString& path, const std::map<QString, QByteArray>& file
       if (error) *error = QStringLiteral("refusing package member name \"%1\"").arg(name);
       return false;
     }
+  }
+  if (const QString member = soleChangedMember(path, files); !member.isEmpty()) {
+    return replaceMember(fs, path, member, files.at(member), error);
   }
   if (fs.mkdir(native(temp).constData(), 0777) != 0) {
     return fail(error, QStringLiteral("cannot create %1").arg(temp), errno);

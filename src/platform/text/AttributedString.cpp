@@ -1,6 +1,7 @@
 #include "platform/text/AttributedString.h"
 
 #include <QTextBoundaryFinder>
+#include <algorithm>
 
 #include "platform/log/Logger.h"
 
@@ -19,8 +20,18 @@ void TextAttributes::merge(const TextAttributes& other) {
   for (auto it = other.extras.cbegin(); it != other.extras.cend(); ++it) extras.insert(it.key(), it.value());
 }
 
+const AttributedString::SharedAttributes& AttributedString::none() {
+  static const SharedAttributes empty = std::make_shared<const TextAttributes>();
+  return empty;
+}
+
+AttributedString::SharedAttributes AttributedString::share(TextAttributes attributes) {
+  if (attributes.isEmpty()) return none();
+  return std::make_shared<const TextAttributes>(std::move(attributes));
+}
+
 AttributedString::AttributedString(const QString& text, const TextAttributes& attributes) : text_(text) {
-  if (!text_.isEmpty()) spans_.push_back({int(text_.size()), attributes});
+  if (!text_.isEmpty()) spans_.push_back({int(text_.size()), share(attributes)});
 }
 
 AttributedString AttributedString::fromRuns(const QString& text, std::vector<Run> runs) {
@@ -36,7 +47,38 @@ AttributedString AttributedString::fromRuns(const QString& text, std::vector<Run
     return AttributedString(text);
   }
   result.spans_.reserve(runs.size());
-  for (Run& run : runs) result.spans_.push_back({run.range.length, std::move(run.attributes)});
+  // Texts repeat a few formats over many runs: equal attributes are stored once.
+  std::vector<SharedAttributes> recent;
+  for (Run& run : runs) {
+    auto it = std::find_if(recent.begin(), recent.end(), [&](const SharedAttributes& r) { return *r == run.attributes; });
+    if (it == recent.end()) {
+      if (recent.size() >= 16) recent.erase(recent.begin());
+      recent.push_back(share(std::move(run.attributes)));
+      it = recent.end() - 1;
+    }
+    result.spans_.push_back({run.range.length, *it});
+  }
+  result.normalize();
+  return result;
+}
+
+AttributedString AttributedString::fromSharedRuns(const QString& text, std::vector<std::pair<int, SharedAttributes>> runs) {
+  AttributedString result;
+  result.text_ = text;
+  qsizetype total = 0;
+  for (const auto& [length, attributes] : runs) {
+    if (length < 0 || !attributes) {
+      total = -1;
+      break;
+    }
+    total += length;
+  }
+  if (total != text.size()) {
+    QLOG_ERROR("runs do not cover the text of length {}; attributes dropped", text.size());
+    return AttributedString(text);
+  }
+  result.spans_.reserve(runs.size());
+  for (auto& [length, attributes] : runs) result.spans_.push_back({length, std::move(attributes)});
   result.normalize();
   return result;
 }
@@ -51,17 +93,16 @@ bool AttributedString::validRange(TextRange range) const {
 }
 
 const TextAttributes& AttributedString::attributesAt(int index, TextRange* effectiveRange) const {
-  static const TextAttributes kNone;
   int start = 0;
   for (const Span& span : spans_) {
     if (index >= start && index < start + span.length) {
       if (effectiveRange) *effectiveRange = {start, span.length};
-      return span.attributes;
+      return *span.attributes;
     }
     start += span.length;
   }
   if (effectiveRange) *effectiveRange = {index, 0};
-  return kNone;
+  return *none();
 }
 
 std::vector<AttributedString::Run> AttributedString::runs() const {
@@ -69,7 +110,7 @@ std::vector<AttributedString::Run> AttributedString::runs() const {
   result.reserve(spans_.size());
   int start = 0;
   for (const Span& span : spans_) {
-    result.push_back({{start, span.length}, span.attributes});
+    result.push_back({{start, span.length}, *span.attributes});
     start += span.length;
   }
   return result;
@@ -97,7 +138,7 @@ void AttributedString::normalize() {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < spans_.size(); ++i) {
     if (spans_[i].length <= 0) continue;
-    if (kept > 0 && spans_[kept - 1].attributes == spans_[i].attributes) {
+    if (kept > 0 && same(spans_[kept - 1].attributes, spans_[i].attributes)) {
       spans_[kept - 1].length += spans_[i].length;
     } else {
       if (kept != i) spans_[kept] = std::move(spans_[i]);
@@ -132,8 +173,7 @@ void AttributedString::replace(TextRange range, const AttributedString& replacem
   const std::size_t first = splitAt(range.location);
   const std::size_t last = splitAt(range.end());
   spans_.erase(spans_.begin() + std::ptrdiff_t(first), spans_.begin() + std::ptrdiff_t(last));
-  spans_.insert(spans_.begin() + std::ptrdiff_t(first), replacement.spans_.size(), Span{0, {}});
-  for (std::size_t i = 0; i < replacement.spans_.size(); ++i) spans_[first + i] = replacement.spans_[i];
+  spans_.insert(spans_.begin() + std::ptrdiff_t(first), replacement.spans_.begin(), replacement.spans_.end());
   text_.replace(range.location, range.length, replacement.text_);
   normalize();
 }
@@ -146,7 +186,7 @@ void AttributedString::replace(TextRange range, const QString& replacement) {
   } else if (range.location > 0) {
     attributes = attributesAt(range.location - 1);
   } else if (!spans_.empty()) {
-    attributes = spans_.front().attributes;
+    attributes = *spans_.front().attributes;
   }
   replace(range, AttributedString(replacement, attributes));
 }
@@ -158,7 +198,7 @@ void AttributedString::append(const AttributedString& text) {
   text_ += text.text_;
   for (const Span& span : text.spans_) {
     if (span.length <= 0) continue;
-    if (!spans_.empty() && spans_.back().attributes == span.attributes) {
+    if (!spans_.empty() && same(spans_.back().attributes, span.attributes)) {
       spans_.back().length += span.length;
     } else {
       spans_.push_back(span);
@@ -172,7 +212,8 @@ void AttributedString::setAttributes(const TextAttributes& attributes, TextRange
   if (!validRange(range) || range.length == 0) return;
   const std::size_t first = splitAt(range.location);
   const std::size_t last = splitAt(range.end());
-  for (std::size_t i = first; i < last; ++i) spans_[i].attributes = attributes;
+  const SharedAttributes shared = share(attributes);
+  for (std::size_t i = first; i < last; ++i) spans_[i].attributes = shared;
   normalize();
 }
 
@@ -180,7 +221,17 @@ void AttributedString::addAttributes(const TextAttributes& attributes, TextRange
   if (!validRange(range) || range.length == 0) return;
   const std::size_t first = splitAt(range.location);
   const std::size_t last = splitAt(range.end());
-  for (std::size_t i = first; i < last; ++i) spans_[i].attributes.merge(attributes);
+  // Runs that shared their attributes before share the merged ones too.
+  SharedAttributes from, to;
+  for (std::size_t i = first; i < last; ++i) {
+    if (spans_[i].attributes != from) {
+      from = spans_[i].attributes;
+      TextAttributes merged = *from;
+      merged.merge(attributes);
+      to = share(std::move(merged));
+    }
+    spans_[i].attributes = to;
+  }
   normalize();
 }
 
@@ -188,8 +239,14 @@ void AttributedString::removeAttribute(AttributeKey key, TextRange range) {
   if (!validRange(range) || range.length == 0) return;
   const std::size_t first = splitAt(range.location);
   const std::size_t last = splitAt(range.end());
+  SharedAttributes from, to;
   for (std::size_t i = first; i < last; ++i) {
-    TextAttributes& a = spans_[i].attributes;
+    if (spans_[i].attributes == from) {
+      spans_[i].attributes = to;
+      continue;
+    }
+    from = spans_[i].attributes;
+    TextAttributes a = *from;
     switch (key) {
       case AttributeKey::Font: a.font.reset(); break;
       case AttributeKey::ForegroundColor: a.foregroundColor.reset(); break;
@@ -199,6 +256,8 @@ void AttributedString::removeAttribute(AttributeKey key, TextRange range) {
       case AttributeKey::FontSizeNumber: a.fontSizeNumber.reset(); break;
       case AttributeKey::Attachment: a.attachment.reset(); break;
     }
+    to = share(std::move(a));
+    spans_[i].attributes = to;
   }
   normalize();
 }
@@ -245,7 +304,7 @@ std::vector<TextRange> AttributedString::graphemeClusterRanges() const {
 bool operator==(const AttributedString& a, const AttributedString& b) {
   if (a.text_ != b.text_ || a.spans_.size() != b.spans_.size()) return false;
   for (std::size_t i = 0; i < a.spans_.size(); ++i) {
-    if (a.spans_[i].length != b.spans_[i].length || !(a.spans_[i].attributes == b.spans_[i].attributes)) return false;
+    if (a.spans_[i].length != b.spans_[i].length || !AttributedString::same(a.spans_[i].attributes, b.spans_[i].attributes)) return false;
   }
   return true;
 }

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QString>
 #include <QVariantMap>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -90,7 +91,27 @@ class AttributedString {
 
   // Attributes of the character at `index` (0 <= index < length); `effectiveRange` receives the run.
   const TextAttributes& attributesAt(int index, TextRange* effectiveRange = nullptr) const;
+  // A copy of every run; forEachRun visits them without copying.
   std::vector<Run> runs() const;
+  // Calls `visit(TextRange, const TextAttributes&)` for each run in order. The attributes stay valid
+  // only until this string changes.
+  template <typename Visit>
+  void forEachRun(Visit&& visit) const {
+    int start = 0;
+    for (const Span& span : spans_) {
+      visit(TextRange{start, span.length}, *span.attributes);
+      start += span.length;
+    }
+  }
+  int runCount() const { return int(spans_.size()); }
+
+  // Attributes that never change once made, shared between runs and between copies of a string:
+  // a note uses a handful of formats over thousands of runs.
+  using SharedAttributes = std::shared_ptr<const TextAttributes>;
+  static SharedAttributes share(TextAttributes attributes);
+  // Like fromRuns, for decoders that already share their attributes: `runs` are lengths in order,
+  // which must add up to the length of `text`, and no attributes may be null.
+  static AttributedString fromSharedRuns(const QString& text, std::vector<std::pair<int, SharedAttributes>> runs);
 
   AttributedString substring(TextRange range) const;
 
@@ -119,8 +140,10 @@ class AttributedString {
  private:
   struct Span {
     int length;
-    TextAttributes attributes;
+    SharedAttributes attributes;  // never null
   };
+  static const SharedAttributes& none();
+  static bool same(const SharedAttributes& a, const SharedAttributes& b) { return a == b || *a == *b; }
   bool validRange(TextRange range) const;
   // Splits spans so that a span boundary falls at `index`; returns the index of the span starting there.
   std::size_t splitAt(int index);

@@ -45,9 +45,10 @@ std::optional<QByteArray> readWhole(const QString& path, QString* description) {
 void loadAttachments(AttributedString& text, const QString& package) {
   const QString root = QFileInfo(package).canonicalFilePath();
   QHash<QString, QByteArray> loaded;
-  for (const AttributedString::Run& run : text.runs()) {
-    if (!run.attributes.attachment) continue;
-    Attachment attachment = *run.attributes.attachment;
+  std::vector<AttributedString::Run> filled;
+  text.forEachRun([&](TextRange range, const TextAttributes& attributes) {
+    if (!attributes.attachment) return;
+    Attachment attachment = *attributes.attachment;
     const QString name = attachment.fileName;
     if (!isPlainName(name)) {
       QLOG_ERROR("attachment name \"{}\" in {} is not a plain file name; its contents are not read", name, package);
@@ -69,10 +70,11 @@ void loadAttachments(AttributedString& text, const QString& package) {
       attachment.contents = bytes.value_or(QByteArray());
       loaded.insert(name, attachment.contents);
     }
-    TextAttributes attributes = run.attributes;
-    attributes.attachment = attachment;
-    text.setAttributes(attributes, run.range);
-  }
+    TextAttributes changed = attributes;
+    changed.attachment = attachment;
+    filled.push_back({range, std::move(changed)});
+  });
+  for (const AttributedString::Run& run : filled) text.setAttributes(run.attributes, run.range);
 }
 
 void fail(ReadError* error, ReadError kind, QString* description, const QString& why) {
@@ -118,12 +120,12 @@ std::optional<AttributedString> read(const QString& path, ReadError* error, QStr
 }
 
 bool write(const QString& path, const AttributedString& text, QString* error) {
-  AttributedString copy = text;
   std::map<QString, QByteArray> files;
   QHash<QString, QByteArray> taken;  // name -> contents, including attachments without contents
-  for (const AttributedString::Run& run : text.runs()) {
-    if (!run.attributes.attachment) continue;
-    Attachment attachment = *run.attributes.attachment;
+  std::vector<AttributedString::Run> renamed;
+  text.forEachRun([&](TextRange range, const TextAttributes& attributes) {
+    if (!attributes.attachment) return;
+    Attachment attachment = *attributes.attachment;
     const QString base = safeAttachmentName(attachment.fileName);
     QString name = base;
     // Two different files cannot share a name; the same file may be shown more than once.
@@ -136,21 +138,27 @@ bool write(const QString& path, const AttributedString& text, QString* error) {
     if (!attachment.contents.isEmpty()) files[name] = attachment.contents;
     if (name != attachment.fileName) {
       attachment.fileName = name;
-      TextAttributes attributes = run.attributes;
-      attributes.attachment = attachment;
-      copy.setAttributes(attributes, run.range);
+      TextAttributes changed = attributes;
+      changed.attachment = attachment;
+      renamed.push_back({range, std::move(changed)});
     }
+  });
+  if (renamed.empty()) {
+    files[QLatin1String(kTextFileName)] = RTFWriter::write(text);
+  } else {
+    AttributedString copy = text;
+    for (const AttributedString::Run& run : renamed) copy.setAttributes(run.attributes, run.range);
+    files[QLatin1String(kTextFileName)] = RTFWriter::write(copy);
   }
-  files[QLatin1String(kTextFileName)] = RTFWriter::write(copy);
   return AtomicWrite::writePackage(path, files, error);
 }
 
 bool writeRTF(const QString& path, const AttributedString& text, QString* error) {
-  for (const AttributedString::Run& run : text.runs()) {
-    if (run.attributes.attachment && !run.attributes.attachment->contents.isEmpty()) {
-      QLOG_INFO("a single RTF file cannot hold attachment \"{}\"; only its place is kept", run.attributes.attachment->fileName);
+  text.forEachRun([](TextRange, const TextAttributes& attributes) {
+    if (attributes.attachment && !attributes.attachment->contents.isEmpty()) {
+      QLOG_INFO("a single RTF file cannot hold attachment \"{}\"; only its place is kept", attributes.attachment->fileName);
     }
-  }
+  });
   return AtomicWrite::writeFile(path, RTFWriter::write(text), error);
 }
 

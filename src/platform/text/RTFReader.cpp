@@ -8,7 +8,6 @@
 #include <map>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/log/Logger.h"
@@ -86,9 +85,44 @@ struct WordInfo {
   char16_t character = 0;  // for Word::Char
 };
 
-const std::unordered_map<std::string_view, WordInfo>& words() {
-  static const std::unordered_map<std::string_view, WordInfo> table = [] {
-    std::unordered_map<std::string_view, WordInfo> t;
+// The control words we know, looked up once per control word of the file: an open-addressing table
+// over a cheap hash of the (short) name, built once.
+class WordTable {
+ public:
+  template <typename Fill>
+  explicit WordTable(Fill fill) {
+    fill(*this);
+  }
+  void emplace(std::string_view name, WordInfo info) {
+    std::size_t i = hash(name) & kMask;
+    while (!slots_[i].name.empty()) i = (i + 1) & kMask;
+    slots_[i] = {name, info};
+  }
+  const WordInfo* find(std::string_view name) const {
+    for (std::size_t i = hash(name) & kMask;; i = (i + 1) & kMask) {
+      const Slot& slot = slots_[i];
+      if (slot.name.empty()) return nullptr;
+      if (slot.name == name) return &slot.info;
+    }
+  }
+
+ private:
+  static constexpr std::size_t kSize = 512;  // a power of two, well over the words we know
+  static constexpr std::size_t kMask = kSize - 1;
+  static std::size_t hash(std::string_view name) {
+    std::uint32_t h = 2166136261u;  // FNV-1a
+    for (char c : name) h = (h ^ std::uint8_t(c)) * 16777619u;
+    return h ^ (h >> 15);
+  }
+  struct Slot {
+    std::string_view name;
+    WordInfo info{Word::Skip};
+  };
+  Slot slots_[kSize];
+};
+
+const WordTable& words() {
+  static const WordTable table([](WordTable& t) {
     for (const char* skip : {"info", "stylesheet", "pict", "object", "header", "headerl", "headerr", "headerf",
                              "footer", "footerl", "footerr", "footerf", "footnote", "listtext", "pntext", "pntxta",
                              "pntxtb", "revtbl", "rsidtbl", "xe", "tc", "private", "themedata",
@@ -121,8 +155,7 @@ const std::unordered_map<std::string_view, WordInfo>& words() {
         {"ltrmark", 0x200E},  {"rtlmark", 0x200F},
     };
     for (const auto& [name, c] : characters) t.emplace(name, WordInfo{Word::Char, c});
-    return t;
-  }();
+  });
   return table;
 }
 
@@ -196,6 +229,7 @@ class Parser {
   void flushBytes();
   void unicode(long value);
   void appendText(char16_t c, const CharFormat& format);
+  void appendAscii(const char* from, const char* to, const CharFormat& format);
 
   // --- tables and formatting
   void commitFont();
@@ -294,33 +328,35 @@ AttributedString Parser::run() {
   if (!stack_.empty() || overflow_ > 0) warn(QStringLiteral("%1 groups left open").arg(stack_.size() + std::size_t(overflow_)));
 
   // Unpaired surrogates are not text; they would turn into garbage on the way to UTF-8.
-  for (qsizetype i = 0; i < text_.size(); ++i) {
-    const QChar c = text_.at(i);
-    if (c.isHighSurrogate() && i + 1 < text_.size() && text_.at(i + 1).isLowSurrogate()) {
+  const char16_t* units = reinterpret_cast<const char16_t*>(text_.constData());
+  for (qsizetype i = 0, n = text_.size(); i < n; ++i) {
+    if (!QChar::isSurrogate(units[i])) continue;
+    if (QChar::isHighSurrogate(units[i]) && i + 1 < n && QChar::isLowSurrogate(units[i + 1])) {
       ++i;
-    } else if (c.isSurrogate()) {
+    } else {
       text_[i] = QChar(0xFFFD);
+      units = reinterpret_cast<const char16_t*>(text_.constData());
     }
   }
 
-  std::vector<AttributedString::Run> runs;
+  std::vector<std::pair<int, AttributedString::SharedAttributes>> runs;
   runs.reserve(spans_.size());
-  int start = 0;
-  // A note uses a handful of formats over and over; work each out once.
-  std::vector<std::pair<CharFormat, TextAttributes>> known;
+  // A note uses a handful of formats over and over; work each out once and let its runs share it.
+  // Formats that come to the same attributes share them too, so that neighbours merge cheaply.
+  std::vector<std::pair<CharFormat, AttributedString::SharedAttributes>> known;
   for (const auto& span : spans_) {
-    const int length = span.first;
-    const CharFormat& format = span.second;
+    const CharFormat& format = span.second;  // not a structured binding: lambdas below capture it
     auto it = std::find_if(known.begin(), known.end(), [&](const auto& k) { return k.first == format; });
     if (it == known.end()) {
       if (known.size() >= 64) known.clear();
-      known.emplace_back(format, attributesOf(format));
+      TextAttributes attributes = attributesOf(format);
+      const auto same = std::find_if(known.begin(), known.end(), [&](const auto& k) { return *k.second == attributes; });
+      known.emplace_back(format, same != known.end() ? same->second : AttributedString::share(std::move(attributes)));
       it = known.end() - 1;
     }
-    runs.push_back({{start, length}, it->second});
-    start += length;
+    runs.emplace_back(span.first, it->second);
   }
-  return AttributedString::fromRuns(text_, std::move(runs));
+  return AttributedString::fromSharedRuns(text_, std::move(runs));
 }
 
 void Parser::openGroup() {
@@ -410,8 +446,29 @@ void Parser::plainBytes() {
     if (c == '\\' || c == '{' || c == '}' || c == '\r' || c == '\n' || c == '\0') break;
     ++p_;
   }
-  for (const char* q = start; q < p_; ++q) {
-    const char b = *q;
+  for (const char* q = start; q < p_;) {
+    if (skipCount_ == 0 && pendingBytes_.isEmpty() && state().dest == Dest::Text) {
+      // ASCII is the same in every code page and goes to the text as it stands.
+      const char* ascii = q;
+      while (ascii < p_ && static_cast<unsigned char>(*ascii) < 0x80) ++ascii;
+      if (ascii > q) {
+        if (!state().dropText) appendAscii(q, ascii, state().format);
+        q = ascii;
+        continue;
+      }
+    } else if (skipCount_ == 0 && pendingBytes_.isEmpty() && state().dest == Dest::FieldInstruction &&
+               state().field >= 0) {
+      const char* ascii = q;
+      while (ascii < p_ && static_cast<unsigned char>(*ascii) < 0x80) ++ascii;
+      if (ascii > q) {
+        QString& instruction = fields_[std::size_t(state().field)].instruction;
+        const qsizetype room = std::max<qsizetype>(0, kMaxFieldInstruction - instruction.size());
+        instruction.append(QLatin1String(q, std::min<qsizetype>(room, ascii - q)));
+        q = ascii;
+        continue;
+      }
+    }
+    const char b = *q++;
     if (skipCount_ > 0) {
       --skipCount_;
       continue;
@@ -488,9 +545,9 @@ void Parser::controlWord() {
   nextIsIgnorable_ = false;
   if (stack_.empty()) return;
 
-  const auto found = words().find(name);
-  const Word word = found != words().end() ? found->second.word : Word::Skip;
-  const bool known = found != words().end();
+  const WordInfo* found = name.size() <= 32 ? words().find(name) : nullptr;
+  const Word word = found ? found->word : Word::Skip;
+  const bool known = found != nullptr;
 
   if (word == Word::Bin) {
     flushBytes();
@@ -586,18 +643,25 @@ void Parser::controlWord() {
       s.dest = Dest::Text;
       if (s.field < 0) return;
       // HYPERLINK "url" (switches such as \l may follow the url)
-      QString instruction = fields_[std::size_t(s.field)].instruction.trimmed();
-      if (!instruction.startsWith(QLatin1String("HYPERLINK"), Qt::CaseInsensitive)) return;
-      instruction = instruction.mid(9).trimmed();
-      QString url;
+      QStringView instruction = QStringView(fields_[std::size_t(s.field)].instruction).trimmed();
+      // Compared by hand: Qt's case-insensitive comparison costs more than the rest of a link.
+      constexpr std::string_view kHyperlink = "HYPERLINK";
+      if (instruction.size() < qsizetype(kHyperlink.size())) return;
+      for (std::size_t i = 0; i < kHyperlink.size(); ++i) {
+        const char16_t c = instruction[qsizetype(i)].unicode();
+        if ((c >= u'a' && c <= u'z' ? c - 32 : c) != char16_t(kHyperlink[i])) return;
+      }
+      instruction = instruction.mid(qsizetype(kHyperlink.size())).trimmed();
+      QStringView url;
       if (instruction.startsWith(QLatin1Char('"'))) {
         const qsizetype close = instruction.indexOf(QLatin1Char('"'), 1);
         url = instruction.mid(1, close < 0 ? -1 : close - 1);
       } else {
-        url = instruction.section(QLatin1Char(' '), 0, 0);
+        const qsizetype space = instruction.indexOf(QLatin1Char(' '));
+        url = space < 0 ? instruction : instruction.left(space);
       }
       if (url.isEmpty()) return;
-      if (links_.empty() || links_.back() != url) links_.push_back(url);
+      if (links_.empty() || links_.back() != url) links_.push_back(url.toString());
       s.format.link = int(links_.size()) - 1;
       return;
     }
@@ -671,7 +735,7 @@ void Parser::controlWord() {
     case Word::Line: put(0x2028); return;
     case Word::Tab: put(u'\t'); return;
     case Word::Page: put(0x000C); return;
-    case Word::Char: put(found->second.character); return;
+    case Word::Char: put(found->character); return;
     default: return;  // \rtf, colour components outside the colour table, ...
   }
 }
@@ -699,6 +763,12 @@ void Parser::appendText(char16_t c, const CharFormat& format) {
   if (spans_.empty() || !(spans_.back().second == format)) spans_.push_back({0, format});
   ++spans_.back().first;
   text_.append(QChar(c));
+}
+
+void Parser::appendAscii(const char* from, const char* to, const CharFormat& format) {
+  if (spans_.empty() || !(spans_.back().second == format)) spans_.push_back({0, format});
+  spans_.back().first += int(to - from);
+  text_.append(QLatin1String(from, qsizetype(to - from)));
 }
 
 void Parser::put(char16_t c) {

@@ -3,6 +3,8 @@
 #include <QHash>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/text/RTFReader.h"
@@ -10,13 +12,55 @@
 namespace quillet::RTFWriter {
 namespace {
 
-void appendInt(QByteArray& out, long long value) {
-  char buffer[24];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, qsizetype(result.ptr - buffer));
+// The output grows by a few bytes at a time, thousands of times per note: QByteArray's appends
+// check for sharing and capacity on every call, so bytes go through a raw cursor instead.
+class Buffer {
+ public:
+  explicit Buffer(qsizetype capacity) {
+    bytes_.resize(std::max<qsizetype>(capacity, 64));
+    p_ = bytes_.data();
+  }
+  // Room for at least `n` more bytes, for writing through cursor().
+  char* cursor(qsizetype n) {
+    if (bytes_.size() - used() < n) {
+      const qsizetype at = used();
+      bytes_.resize(std::max(bytes_.size() * 2, at + n));
+      p_ = bytes_.data() + at;
+    }
+    return p_;
+  }
+  void advance(char* to) { p_ = to; }
+  qsizetype used() const { return qsizetype(p_ - bytes_.constData()); }
+  Buffer& operator+=(char c) {
+    *cursor(1) = c;
+    ++p_;
+    return *this;
+  }
+  Buffer& append(const char* s, std::size_t n) {
+    std::memcpy(cursor(qsizetype(n)), s, n);
+    p_ += n;
+    return *this;
+  }
+  Buffer& operator+=(const char* s) { return append(s, std::strlen(s)); }
+  Buffer& operator+=(const QByteArray& s) { return append(s.constData(), std::size_t(s.size())); }
+  Buffer& operator+=(const Buffer& s) { return append(s.bytes_.constData(), std::size_t(s.used())); }
+  QByteArray take() {
+    bytes_.resize(used());
+    p_ = nullptr;
+    return std::move(bytes_);
+  }
+
+ private:
+  QByteArray bytes_;
+  char* p_ = nullptr;
+};
+
+void appendInt(Buffer& out, long long value) {
+  char* p = out.cursor(24);
+  out.advance(std::to_chars(p, p + 24, value).ptr);
 }
 
-void appendWord(QByteArray& out, const char* word, long long value) {
+void appendWord(Buffer& out, const char* word, long long value) {
   out += word;
   appendInt(out, value);
 }
@@ -60,30 +104,47 @@ const char* familyClass(const QString& family) {
 
 // Text of the document, a font name or a field instruction: RTF specials escaped, the rest of what
 // is not printable ASCII as UTF-16 units.
-void appendEscaped(QByteArray& out, QStringView text) {
+void appendEscaped(Buffer& out, QStringView text) {
+  constexpr qsizetype kLongestForm = 13;  // "\uc0\u65535 "
+  char* p = out.cursor(text.size() * kLongestForm);
+  auto put = [&p](const char* s, std::size_t n) {
+    std::memcpy(p, s, n);
+    p += n;
+  };
   bool inUnicode = false;
   for (QChar qc : text) {
     const char16_t c = qc.unicode();
     if (c >= 0x20 && c < 0x7F) {
-      if (c == u'\\' || c == u'{' || c == u'}') out += '\\';
-      out += char(c);
+      if (c == u'\\' || c == u'{' || c == u'}') *p++ = '\\';
+      *p++ = char(c);
       inUnicode = false;
     } else if (c == u'\n') {
-      out += "\\\n";
+      put("\\\n", 2);
       inUnicode = false;
     } else if (c == u'\t') {
-      out += "\\tab ";
+      put("\\tab ", 5);
       inUnicode = false;
     } else if (c == 0x2028) {
-      out += "\\line ";
+      put("\\line ", 6);
       inUnicode = false;
     } else {
-      out += inUnicode ? "\\u" : "\\uc0\\u";
-      appendInt(out, c);
-      out += ' ';
+      if (inUnicode) {
+        put("\\u", 2);
+      } else {
+        put("\\uc0\\u", 6);
+      }
+      p = std::to_chars(p, p + 5, int(c)).ptr;
+      *p++ = ' ';
       inUnicode = true;
     }
   }
+  out.advance(p);
+}
+
+void appendEscaped(QByteArray& out, QStringView text) {
+  Buffer buffer(text.size() * 2);
+  appendEscaped(buffer, text);
+  out += buffer.take();
 }
 
 class Writer {
@@ -95,9 +156,17 @@ class Writer {
   int fontIndex(const Font& font);
   int tableIndex(const Font& font);
   int colorIndex(const QColor& color);
-  void writeFormat(QByteArray& out, const TextAttributes& a);
-  void writeParagraph(QByteArray& out, const std::optional<ParagraphStyle>& style);
-  void writeAttachment(QByteArray& out, const Attachment& attachment);
+  // What a run's attributes come to in the file's tables; worked out once per shared attributes.
+  struct Resolved {
+    int font = -1;
+    int color = 0;
+    bool underline = false;
+    bool strike = false;
+  };
+  const Resolved& resolve(const TextAttributes& a);
+  void writeFormat(Buffer& out, const TextAttributes& a);
+  void writeParagraph(Buffer& out, const std::optional<ParagraphStyle>& style);
+  void writeAttachment(Buffer& out, const Attachment& attachment);
 
   const AttributedString& text_;
   std::vector<TableFont> fonts_;
@@ -105,7 +174,21 @@ class Writer {
   std::vector<std::pair<Font, int>> recentFonts_;  // the few fonts a note switches between
   std::vector<QRgb> colors_{qRgb(255, 255, 255)};  // white first, as the text system writes it
   Written w_;
+  std::unordered_map<const TextAttributes*, Resolved> resolved_;
 };
+
+const Writer::Resolved& Writer::resolve(const TextAttributes& a) {
+  auto [it, inserted] = resolved_.try_emplace(&a);
+  if (!inserted) return it->second;
+  Resolved& r = it->second;
+  if (a.font) r.font = fontIndex(*a.font);
+  r.color = a.foregroundColor && a.foregroundColor->isValid() ? colorIndex(*a.foregroundColor) : 0;
+  static const QString underlineKey = QLatin1String(RTFReader::kUnderlineKey);
+  static const QString strikeKey = QLatin1String(RTFReader::kStrikethroughKey);
+  r.underline = !a.extras.isEmpty() && a.extras.value(underlineKey).toInt() != 0;
+  r.strike = !a.extras.isEmpty() && a.extras.value(strikeKey).toInt() != 0;
+  return r;
+}
 
 int Writer::fontIndex(const Font& font) {
   for (const auto& [seen, index] : recentFonts_) {
@@ -153,7 +236,7 @@ int Writer::colorIndex(const QColor& color) {
   return int(colors_.size());
 }
 
-void Writer::writeParagraph(QByteArray& out, const std::optional<ParagraphStyle>& style) {
+void Writer::writeParagraph(Buffer& out, const std::optional<ParagraphStyle>& style) {
   out += "\\pard";
   if (style) {
     for (double tab : style->tabStops) appendWord(out, "\\tx", twips(tab));
@@ -177,9 +260,10 @@ void Writer::writeParagraph(QByteArray& out, const std::optional<ParagraphStyle>
   w_.paragraph = style;
 }
 
-void Writer::writeFormat(QByteArray& out, const TextAttributes& a) {
-  const qsizetype before = out.size();
+void Writer::writeFormat(Buffer& out, const TextAttributes& a) {
+  const qsizetype before = out.used();
   if (a.paragraphStyle != w_.paragraph) writeParagraph(out, a.paragraphStyle);
+  const Resolved& r = resolve(a);
   if (!a.font) {
     if (w_.font >= 0 || w_.sizeMilli >= 0 || w_.bold == 1 || w_.italic == 1) {
       out += "\\plain";
@@ -190,7 +274,7 @@ void Writer::writeFormat(QByteArray& out, const TextAttributes& a) {
     }
   } else {
     const Font& font = *a.font;
-    const int index = fontIndex(font);
+    const int index = r.font;
     if (w_.font != index) {
       appendWord(out, "\\f", index);
       w_.font = index;
@@ -213,27 +297,25 @@ void Writer::writeFormat(QByteArray& out, const TextAttributes& a) {
       w_.italic = font.italic ? 1 : 0;
     }
   }
-  const int color = a.foregroundColor && a.foregroundColor->isValid() ? colorIndex(*a.foregroundColor) : 0;
+  const int color = r.color;
   if (w_.color != color) {
     appendWord(out, "\\cf", color);
     w_.color = color;
   }
-  static const QString underlineKey = QLatin1String(RTFReader::kUnderlineKey);
-  static const QString strikeKey = QLatin1String(RTFReader::kStrikethroughKey);
-  const bool underline = !a.extras.isEmpty() && a.extras.value(underlineKey).toInt() != 0;
+  const bool underline = r.underline;
   if (w_.underline != underline) {
     out += underline ? "\\ul" : "\\ulnone";
     w_.underline = underline;
   }
-  const bool strike = !a.extras.isEmpty() && a.extras.value(strikeKey).toInt() != 0;
+  const bool strike = r.strike;
   if (w_.strike != strike) {
     out += strike ? "\\strike" : "\\strike0";
     w_.strike = strike;
   }
-  if (out.size() != before) out += ' ';
+  if (out.used() != before) out += ' ';
 }
 
-void Writer::writeAttachment(QByteArray& out, const Attachment& attachment) {
+void Writer::writeAttachment(Buffer& out, const Attachment& attachment) {
   out += "{{\\NeXTGraphic ";
   for (char b : attachment.fileName.toUtf8()) {
     const auto u = static_cast<unsigned char>(b);
@@ -254,13 +336,11 @@ void Writer::writeAttachment(QByteArray& out, const Attachment& attachment) {
 }
 
 QByteArray Writer::run() {
-  QByteArray body;
-  body.reserve(text_.length() + text_.length() / 8 + 64);
+  Buffer body(text_.length() + text_.length() / 2 + 64);
   const QString& s = text_.string();
   std::optional<QString> openLink;
   Written outsideLink;
-  for (const AttributedString::Run& run : text_.runs()) {
-    const TextAttributes& a = run.attributes;
+  text_.forEachRun([&](TextRange range, const TextAttributes& a) {
     if (a.link != openLink) {
       if (openLink) {
         body += "}}";
@@ -277,7 +357,7 @@ QByteArray Writer::run() {
       openLink = a.link;
     }
     writeFormat(body, a);
-    const QStringView piece = QStringView(s).mid(run.range.location, run.range.length);
+    const QStringView piece = QStringView(s).mid(range.location, range.length);
     if (a.attachment) {
       // Every attachment character of the run stands for the same file.
       qsizetype from = 0;
@@ -291,11 +371,10 @@ QByteArray Writer::run() {
     } else {
       appendEscaped(body, piece);
     }
-  }
+  });
   if (openLink) body += "}}";
 
-  QByteArray out;
-  out.reserve(body.size() + 256 + qsizetype(fonts_.size()) * 40);
+  Buffer out(body.used() + 256 + qsizetype(fonts_.size()) * 40);
   out += "{\\rtf1\\ansi\\ansicpg1252\\cocoartf2822\n\\cocoatextscaling0\\cocoaplatform0{\\fonttbl";
   for (std::size_t i = 0; i < fonts_.size(); ++i) {
     appendWord(out, "\\f", long(i));
@@ -315,7 +394,7 @@ QByteArray Writer::run() {
   out += "}\n\\pard\\pardirnatural\\partightenfactor0\n\n";
   out += body;
   out += '}';
-  return out;
+  return out.take();
 }
 
 }  // namespace

@@ -121,9 +121,20 @@ class NoteEditorFixture : public NoteContextFixture {
 // full disk does: no file can be created.
 class CountingFileSystem : public FileSystem {
  public:
-  int mkdir(const char* path, mode_t mode) override {
-    ++packageWrites;
-    return FileSystem::mkdir(path, mode);
+  // A package write ends with one rename into the package's place or into one of its members.
+  int rename(const char* from, const char* to) override {
+    const int rc = FileSystem::rename(from, to);
+    if (rc == 0) countIfPackage(to);
+    return rc;
+  }
+  int renameExchange(const char* a, const char* b) override {
+    const int rc = FileSystem::renameExchange(a, b);
+    if (rc == 0) countIfPackage(b);
+    return rc;
+  }
+  void countIfPackage(const char* to) {
+    const QString target = QString::fromLocal8Bit(to);
+    if (target.endsWith(QLatin1String(".rtfd")) || target.contains(QLatin1String(".rtfd/"))) ++packageWrites;
   }
   int open(const char* path, int flags, mode_t mode) override {
     if (failWith && (flags & O_CREAT)) {

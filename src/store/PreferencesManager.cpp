@@ -107,6 +107,7 @@ void PreferencesManager::setupShortcuts() {
 }
 
 void PreferencesManager::loadPreferences() {
+  loading_ = true;
   setShouldShowIfHasNote(loadedBool(defaults_, Keys::ShowIfHasNote, shouldShowIfHasNote_));
   setAttached(loadedBool(defaults_, Keys::Attached, attached_));
   setVapelMode(loadedBool(defaults_, Keys::Vapelmode, vapelMode_));
@@ -115,6 +116,8 @@ void PreferencesManager::loadPreferences() {
   if (auto font = loadedString(defaults_, Keys::DefaultFontName)) setDefaultFontName(*font);
   setDefaultFontSize(loadedFontSize(defaults_, defaultFontSize_));
   loadPrefferedModes();
+  loading_ = false;
+  if (!defaults_.synchronize()) QLOG_ERROR("the preferences read at start-up could not be stored again");
 }
 
 void PreferencesManager::loadPrefferedModes() {
@@ -156,7 +159,7 @@ void PreferencesManager::savePrefferedMode(bool isDoc, const QString& bundleID) 
 
 void PreferencesManager::store(const char* key, const QVariant& value, const char* notification) {
   defaults_.setObject(QLatin1String(key), value);
-  defaults_.synchronize();
+  if (!loading_) defaults_.synchronize();
   if (notification) center_.post(QLatin1String(notification));
 }
 

@@ -101,6 +101,9 @@ class PreferencesManager {
   std::optional<std::map<QString, QString>> prefferedModes_;
   ShortcutBinder* shortcutBinder_ = nullptr;
   std::vector<int> shortcutBindings_;
+  // While the stored preferences are read back, each setter stores without waiting for the disk;
+  // loading ends with one synchronize for all of them.
+  bool loading_ = false;
 };
 
 }  // namespace quillet

@@ -65,7 +65,7 @@ for _ in $(seq 200); do
   [[ -n "$tray" ]] && break
   sleep 0.1
 done
-[[ -n "$tray" ]] || { echo "bench: trayer did not come up" >&2; cat "$scratch/trayer.log" >&2; exit 1; }
+[[ -n "$tray" ]] || { echo "bench: trayer did not come up" >&2; cat "$scratch/trayer.log" >&2; xwininfo -root -tree | head -20 >&2; ps -o pid,stat,cmd -p "${pids[*]}" >&2; exit 1; }
 
 names=(quillet xpad gnote)
 declare -A cmd=([quillet]="$app" [xpad]="xpad --new" [gnote]="gnote --new-note")

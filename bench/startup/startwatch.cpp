@@ -10,7 +10,7 @@
 //   startwatch --tray WINDOW [--handover] [--settle MS] [--timeout MS] [--exclude NAME]... -- CMD ARGS...
 //
 // --handover: once the tray icon is in (or, without one, after the time-out's first half), starts
-// CMD ARGS again and waits for it, the way a second start brings a running instance's window forward.
+// CMD ARGS again, the way a second start brings a running instance's window forward.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -145,6 +145,7 @@ int main(int argc, char** argv) {
   std::set<xcb_window_t> followed, bypassing;
   std::optional<double> trayMs, windowMs, handoverMs;
   bool handedOver = false;
+  pid_t second = -1;
   auto follow = [&](xcb_window_t w) {
     if (!followed.insert(w).second) return;
     const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
@@ -168,13 +169,10 @@ int main(int argc, char** argv) {
     if (elapsed > timeoutMs) break;
     if (windowMs && (trayMs || tray == XCB_WINDOW_NONE)) break;
     if (handover && !handedOver && (trayMs || elapsed > timeoutMs / 2)) {
+      // Not waited for here: the window may map while the second start is still on its way out.
       handedOver = true;
-      const double t = nowMs();
-      if (pid_t second = spawn(command); second > 0) {
-        int st = 0;
-        waitpid(second, &st, 0);
-      }
-      handoverMs = t - start;
+      handoverMs = nowMs() - start;
+      second = spawn(command);
     }
     xcb_generic_event_t* e = xcb_poll_for_event(c);
     if (!e) {
@@ -226,6 +224,7 @@ int main(int argc, char** argv) {
     usleep(static_cast<useconds_t>(settleMs * 1000));
     rss = rssKiB(pid);
   }
+  if (second > 0) waitpid(second, nullptr, 0);
   kill(pid, SIGTERM);
   bool ended = false;
   for (int n = 0; n < 200 && !ended; ++n) {

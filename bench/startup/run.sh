@@ -5,7 +5,8 @@
 # Measured by startwatch from the exec: the tray icon reparented into trayer, the first note-sized
 # top-level window mapped, and VmRSS a fixed time after both.
 #
-#   bench/startup/run.sh [RUNS]        (default 9; QUILLET_BENCH_SETTLE_MS, default 1000)
+#   bench/startup/run.sh [RUNS]        (default 9; QUILLET_BENCH_SETTLE_MS, default 1000;
+#                                       QUILLET_BENCH_PROGRAMS, default "quillet xpad gnote")
 #
 # How each one is brought to show a note window at first start:
 #   quillet           its note window starts hidden; a second start hands over and brings it
@@ -67,7 +68,7 @@ for _ in $(seq 200); do
 done
 [[ -n "$tray" ]] || { echo "bench: trayer did not come up" >&2; cat "$scratch/trayer.log" >&2; xwininfo -root -tree | head -20 >&2; ps -o pid,stat,cmd -p "${pids[*]}" >&2; exit 1; }
 
-names=(quillet xpad gnote)
+read -r -a names <<<"${QUILLET_BENCH_PROGRAMS:-quillet xpad gnote}"
 declare -A cmd=([quillet]="$app" [xpad]="xpad --new" [gnote]="gnote --new-note")
 declare -A opts=([quillet]="--handover" [xpad]="--exclude Help" [gnote]="")
 
@@ -80,6 +81,8 @@ one_run() {  # one_run NAME → "tray window handover rss" on stdout
     XDG_CACHE_HOME="$home/.cache" XDG_STATE_HOME="$home/.local/state" XDG_RUNTIME_DIR="$home/runtime" \
     "$watch" --tray "$tray" --settle "$settle" ${opts[$name]} -- ${cmd[$name]} 2>>"$scratch/$name.log" || true
   rm -rf "$home"
+  # What the last program leaves behind (its bus names, the tray's re-layout) settles before the next.
+  sleep 0.5
 }
 
 echo "bench: load average before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) CPUs; $runs runs each, VmRSS ${settle} ms after"
@@ -103,7 +106,7 @@ for n in names:
         if rss != "-": vals["rss_mib"].append(int(rss) / 1024)
     raw[n] = vals
     med[n] = {c: (statistics.median(v) if v else None) for c, v in vals.items()}
-peers = [n for n in names if n != "quillet"]
+peers = [n for n in names if n != "quillet"] or names
 def cell(n, c):
     v = med[n][c]
     if v is None: return "n/a"
@@ -117,10 +120,10 @@ for n in names:
 print("\nall runs (tray / window ms):")
 for n in names:
     print(f"  {n:<8} tray {[round(x) for x in raw[n]['tray_ms']]} window {[round(x) for x in raw[n]['window_ms']]}")
-q = med["quillet"]
+q = med.get("quillet", {})
 verdict = []
 for c, limit in (("window_ms", 150), ("rss_mib", 45)):
-    if q[c] is not None:
+    if q.get(c) is not None:
         verdict.append(f"{c} {q[c]:.1f} {'<' if q[c] < limit else '>='} {limit}")
 print("\ntargets: " + "; ".join(verdict))
 EOF

@@ -1,5 +1,6 @@
 // Quillet itself on a private X server with a tray host: the status item, the note window under it,
-// the hand-over of a second start, and the window following clicks and the terminal in front.
+// the hand-over of a second start, the window following clicks and the terminal in front, and the
+// whole note loop of two terminals: typed, stored, brought back and emptied away.
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
@@ -9,12 +10,23 @@
 
 #include "context/ContextHarness.h"
 #include "e2e/XvfbSession.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/StrictURL.h"
+#include "platform/plist/KeyedURLArchive.h"
+#include "platform/store/ObjectStore.h"
+#include "platform/text/RTFD.h"
+#include "store/Quillet.h"
+#include "store/QuilletManager.h"
+#include "store/RecordStore.h"
+#include "store/URLtoPathConverter.h"
 
 namespace quillet {
 namespace {
 
 class NoteWindowDesktopTest : public ::testing::Test {
  protected:
+  static constexpr const char* kTerminalID = "debian-xterm";
+
   void SetUp() override {
     for (const char* tool : {"trayer", "xterm", "xdotool"}) {
       if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) GTEST_SKIP() << tool << " is not installed";
@@ -74,6 +86,74 @@ class NoteWindowDesktopTest : public ::testing::Test {
     return QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
   }
 
+  // A short xdotool command that must succeed.
+  void xdotool(const QStringList& arguments) {
+    int code = -1;
+    session_->run("xdotool", arguments, &code);
+    ASSERT_EQ(code, 0) << arguments.join(' ').toStdString();
+  }
+  QByteArray focusedWindow() { return session_->run("xdotool", {"getwindowfocus"}); }
+  // An xterm of its own class whose program waits in `folder`; its window once mapped.
+  // The terminals lie side by side, so that a click meant for one reaches it.
+  QByteArray startTerminal(const QString& cls, const QString& folder, const QString& geometry) {
+    session_->start("xterm", {"-class", cls, "-geometry", geometry, "-e", "sleep", "120"}, folder);
+    return session_->run("xdotool", {"search", "--sync", "--onlyvisible", "--class", cls}).split('\n').value(0);
+  }
+  // How often the terminal script has answered `folder` (the log says so in debug mode).
+  int retrievalsOf(const QString& folder) const {
+    return int(log().count(QStringLiteral("Retrieved docID %1 for %2").arg(folder, QLatin1String(kTerminalID))));
+  }
+  // Brings the terminal to the front and waits until Quillet has taken its folder as the context.
+  bool bringToFront(const QByteArray& terminal, const QString& folder) {
+    const int before = retrievalsOf(folder);
+    int code = -1;
+    session_->run("xdotool", {"windowactivate", "--sync", QString::fromLatin1(terminal)}, &code);
+    return code == 0 && test::spinUntil([&] { return retrievalsOf(folder) > before; });
+  }
+  // A second start brings the note window forward with the keyboard focus in it.
+  bool showNoteWindowWithFocus() {
+    QProcess* second = startQuillet();
+    if (!second->waitForFinished(10000) || second->exitCode() != 0) return false;
+    QByteArray note;
+    return test::spinUntil([&] { return !(note = visibleNoteWindow()).isEmpty() && focusedWindow() == note; });
+  }
+
+  QString storage() const { return scratch_.filePath("data/com.quilletapp.Quillet"); }
+  // The note file of a terminal folder's document note: under the application's folder, named
+  // as the store names document notes.
+  QString noteFileOf(const QString& folder) const {
+    const QDir notes(storage() + "/Quillets");
+    const QString relative = URLtoPathConverter::hierarchalStringFor(kTerminalID, folder) + ".rtfd";
+    for (const QString& app : notes.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+      const QString path = notes.filePath(app) + "/" + relative;
+      if (QFileInfo::exists(path)) return path;
+    }
+    return {};
+  }
+  QString noteTextOf(const QString& folder) const {
+    const QString path = noteFileOf(folder);
+    return path.isEmpty() ? QString() : RTFD::plainTextOfFile(path).trimmed();
+  }
+  // The stored records of (application, document), read from the application's database file.
+  int recordsOf(const QString& appID, const QString& docID) const {
+    auto store = ObjectStore::openReadOnly(storage() + "/default.sqlite", RecordStore::schemas());
+    if (!store) return -1;
+    int found = 0;
+    for (const auto& note : store->objects<Quillet>()) found += note->appBundleID() == appID && note->docID() == docID;
+    return found;
+  }
+  // The badge list of the application group, decoded.
+  QStringList badgeURLs() const {
+    const auto dict = PropertyList::readDictionary(scratch_.filePath("config/group.com.quilletapp.plist"));
+    if (!dict) return {};
+    const auto urls =
+        KeyedURLArchive::decode(dict->value(QLatin1String(QuilletManager::finderURLsKey)).toByteArray().toStdString());
+    QStringList out;
+    for (const std::string& url : urls.value_or(std::vector<std::string>{})) out << QString::fromStdString(url);
+    return out;
+  }
+  static QString badgeOf(const QString& folder) { return StrictURL::fileURLWithPath(folder).value_or(QUrl()).toString(); }
+
   std::unique_ptr<test::XvfbSession> session_;
   QTemporaryDir scratch_;
   std::vector<std::unique_ptr<QProcess>> apps_;
@@ -110,6 +190,64 @@ TEST_F(NoteWindowDesktopTest, ASecondStartOpensTheNoteWindowUnderTheTrayAndAClic
   ASSERT_FALSE(term.isEmpty());
   session_->run("xdotool", {"mousemove", "--window", term, "40", "40", "click", "1"});
   EXPECT_TRUE(test::spinUntil([&] { return visibleNoteWindow().isEmpty(); })) << log().toStdString();
+}
+
+TEST_F(NoteWindowDesktopTest, TheTerminalsFolderNoteIsTypedStoredBroughtBackAndEmptiedAway) {
+  // Debug mode has the log say which document each retrieval found: the test waits on that.
+  ASSERT_TRUE(PropertyList::writeDictionary(scratch_.filePath("config/com.quilletapp.Quillet.plist"),
+                                            {{QStringLiteral("DebugMode"), true}}));
+  startQuillet();
+  ASSERT_TRUE(test::spinUntil([&] { return log().contains("installing"); })) << log().toStdString();
+  QTemporaryDir alphaDir, betaDir;
+  const QString alpha = QDir(alphaDir.path()).canonicalPath();
+  const QString beta = QDir(betaDir.path()).canonicalPath();
+  const QByteArray alphaTerm = startTerminal("AlphaTerm", alpha, "40x10+20+300");
+  const QByteArray betaTerm = startTerminal("BetaTerm", beta, "40x10+400+300");
+  ASSERT_FALSE(alphaTerm.isEmpty());
+  ASSERT_FALSE(betaTerm.isEmpty());
+  const QString app = QLatin1String(kTerminalID);
+
+  // Typed in front of the first terminal: the document note of its folder, file, record and badge.
+  ASSERT_TRUE(bringToFront(alphaTerm, alpha)) << log().toStdString();
+  ASSERT_TRUE(showNoteWindowWithFocus()) << log().toStdString();
+  xdotool({"type", "--delay", "20", "alpha note"});
+  EXPECT_TRUE(test::spinUntil([&] { return noteTextOf(alpha) == "alpha note"; }))
+      << noteTextOf(alpha).toStdString() << "\n" << log().toStdString();
+  EXPECT_EQ(recordsOf(app, alpha), 1);
+  EXPECT_EQ(recordsOf(app, app), 0) << "a terminal with a folder gets the folder's note, not the application's";
+  EXPECT_TRUE(badgeURLs().contains(badgeOf(alpha))) << badgeURLs().join(' ').toStdString();
+
+  // The second terminal has a note of its own.
+  ASSERT_TRUE(bringToFront(betaTerm, beta)) << log().toStdString();
+  ASSERT_TRUE(showNoteWindowWithFocus()) << log().toStdString();
+  xdotool({"type", "--delay", "20", "beta note"});
+  EXPECT_TRUE(test::spinUntil([&] { return noteTextOf(beta) == "beta note"; }))
+      << noteTextOf(beta).toStdString() << "\n" << log().toStdString();
+  EXPECT_EQ(noteTextOf(alpha), "alpha note");
+  EXPECT_EQ(recordsOf(app, beta), 1);
+
+  // Back to the first terminal with a click in it, which puts the attached window away; shown
+  // again, the editor holds that terminal's note with the caret at its end, so what is typed is
+  // added to it.
+  const int before = retrievalsOf(alpha);
+  xdotool({"mousemove", "--window", QString::fromLatin1(alphaTerm), "40", "40", "click", "1"});
+  ASSERT_TRUE(test::spinUntil([&] { return retrievalsOf(alpha) > before && visibleNoteWindow().isEmpty(); }))
+      << log().toStdString();
+  ASSERT_TRUE(showNoteWindowWithFocus()) << log().toStdString();
+  xdotool({"type", "--delay", "20", " more"});
+  EXPECT_TRUE(test::spinUntil([&] { return noteTextOf(alpha) == "alpha note more"; }))
+      << noteTextOf(alpha).toStdString() << "\n" << log().toStdString();
+  EXPECT_EQ(recordsOf(app, alpha), 1);
+  EXPECT_EQ(noteTextOf(beta), "beta note");
+
+  // Emptied: file, record and badge go; the other terminal's note stays.
+  xdotool({"key", "ctrl+a", "Delete"});
+  EXPECT_TRUE(test::spinUntil([&] { return noteFileOf(alpha).isEmpty(); })) << log().toStdString();
+  EXPECT_TRUE(test::spinUntil([&] { return recordsOf(app, alpha) == 0; }));
+  EXPECT_TRUE(test::spinUntil([&] { return !badgeURLs().contains(badgeOf(alpha)); })) << badgeURLs().join(' ').toStdString();
+  EXPECT_EQ(noteTextOf(beta), "beta note");
+  EXPECT_EQ(recordsOf(app, beta), 1);
+  EXPECT_TRUE(badgeURLs().contains(badgeOf(beta))) << badgeURLs().join(' ').toStdString();
 }
 
 }  // namespace

@@ -73,11 +73,11 @@ void AppleScriptOperation::onMainThread(const std::function<void()>& report) {
 void AppleScriptOperation::runScript() {
   const ScriptOutput result = runner_.run(scriptPath_, window_);
   if (auto error = errorFromOutput(result.standardError)) {
-    onMainThread([&] { observer_->scriptGotError(*error, app_); });
+    onMainThread([&] { observer_->scriptGotError(*error, app_, window_); });
   }
   auto output = documentIDFromOutput(result.standardOutput);
   if (!output) return;
-  onMainThread([&] { observer_->scriptGotResult(*output, app_); });
+  onMainThread([&] { observer_->scriptGotResult(*output, app_, window_); });
 }
 
 }  // namespace quillet

@@ -10,12 +10,12 @@ namespace quillet {
 
 class ScriptRunner;
 
-// Receives what a retrieval script reported, on the main thread.
+// Receives what a retrieval script reported, on the main thread, with the window it was asked about.
 class AppleScriptOperationResultObserver {
  public:
   virtual ~AppleScriptOperationResultObserver() = default;
-  virtual void scriptGotResult(const QString& output, const QString& appID) = 0;
-  virtual void scriptGotError(const QString& error, const QString& appID) = 0;
+  virtual void scriptGotResult(const QString& output, const QString& appID, const RunningApplication& window) = 0;
+  virtual void scriptGotError(const QString& error, const QString& appID, const RunningApplication& window) = 0;
 };
 
 // One run of one application's retrieval script, on the retriever's worker thread. It reports

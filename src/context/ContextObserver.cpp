@@ -112,21 +112,24 @@ void ContextObserver::probeDocument() {
   documentRetriever_->retrieveDocIDfor(foregroundApp_->bundleIdentifier, *foregroundApp_);
 }
 
-bool ContextObserver::isStale(const QString& appID, const char* what) const {
-  if (foregroundApp_ && foregroundApp_->bundleIdentifier == appID) return false;
+bool ContextObserver::isStale(const QString& appID, const RunningApplication& window, const char* what) const {
+  // A window id of 0 is one the window system did not name: only the application counts then.
+  const bool sameWindow = !foregroundApp_ || window.windowID == 0 || foregroundApp_->windowID == 0 ||
+                          window.windowID == foregroundApp_->windowID;
+  if (foregroundApp_ && foregroundApp_->bundleIdentifier == appID && sameWindow) return false;
   if (debugMode()) QLOG_INFO("[Context Observer] Dropping the {} for {}: it is no longer in front", what, appID);
   return true;
 }
 
-void ContextObserver::retrieved(const QString& docID, const QString& appID) {
+void ContextObserver::retrieved(const QString& docID, const QString& appID, const RunningApplication& window) {
   if (debugMode()) QLOG_INFO("[Context Observer] Retrieved docID {} for {}", docID, appID);
-  if (isStale(appID, "result")) return;
+  if (isStale(appID, window, "result")) return;
   setCurrentContext({appID, docID});
 }
 
-void ContextObserver::failed(const QString& appID, const QString& reason) {
+void ContextObserver::failed(const QString& appID, const QString& reason, const RunningApplication& window) {
   if (debugMode()) QLOG_INFO("[Context Observer] Retrieval for {} got error {}", appID, reason);
-  if (isStale(appID, "error")) return;
+  if (isStale(appID, window, "error")) return;
   setCurrentContext({appID, QString()});
 }
 

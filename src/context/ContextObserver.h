@@ -47,16 +47,17 @@ class ContextObserver : public DocumentRetrieverClient {
   bool canProbe() const;
   void probeDocument();
 
-  void retrieved(const QString& docID, const QString& appID) override;
-  void failed(const QString& appID, const QString& reason) override;
+  void retrieved(const QString& docID, const QString& appID, const RunningApplication& window) override;
+  void failed(const QString& appID, const QString& reason, const RunningApplication& window) override;
 
  private:
   void applicationActivated(const RunningApplication& app);
   void setForegroundApp(const RunningApplication& app);
   void setCurrentContext(const NoteContext& context);
   bool debugMode() const;
-  // A report for an application that is no longer in front would show another application's note.
-  bool isStale(const QString& appID, const char* what) const;
+  // A report for an application, or a window of it, that is no longer in front would show the
+  // note of another application or document: two terminals of one application are two folders.
+  bool isStale(const QString& appID, const RunningApplication& window, const char* what) const;
 
   FrontmostAppSource& workspace_;
   GlobalEventTracker& tracker_;

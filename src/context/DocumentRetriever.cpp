@@ -39,14 +39,14 @@ void DocumentRetriever::retrieveDocIDfor(const QString& bundleID, const RunningA
   }
 }
 
-void DocumentRetriever::scriptGotResult(const QString& output, const QString& appID) {
-  if (observer_) observer_->retrieved(output, appID);
+void DocumentRetriever::scriptGotResult(const QString& output, const QString& appID, const RunningApplication& window) {
+  if (observer_) observer_->retrieved(output, appID, window);
 }
 
-void DocumentRetriever::scriptGotError(const QString& error, const QString& appID) {
+void DocumentRetriever::scriptGotError(const QString& error, const QString& appID, const RunningApplication& window) {
   if (!preferences_.debugMode()) return;
   QLOG_INFO("{}", error);
-  if (observer_) observer_->failed(appID, error);
+  if (observer_) observer_->failed(appID, error, window);
 }
 
 }  // namespace quillet

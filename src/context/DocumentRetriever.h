@@ -13,12 +13,13 @@ class PreferencesManager;
 class ScriptManager;
 class ScriptRunner;
 
-// Receives the document ids that retrieval scripts printed, on the main thread.
+// Receives the document ids that retrieval scripts printed, on the main thread, with the window
+// each script was asked about.
 class DocumentRetrieverClient {
  public:
   virtual ~DocumentRetrieverClient() = default;
-  virtual void retrieved(const QString& docID, const QString& appID) = 0;
-  virtual void failed(const QString& appID, const QString& reason) = 0;
+  virtual void retrieved(const QString& docID, const QString& appID, const RunningApplication& window) = 0;
+  virtual void failed(const QString& appID, const QString& reason, const RunningApplication& window) = 0;
 };
 
 // Runs retrieval scripts one at a time on its worker thread. A new request cancels the requests
@@ -35,8 +36,8 @@ class DocumentRetriever : public AppleScriptOperationResultObserver {
   // `window` tells the script about the window it is asked about.
   void retrieveDocIDfor(const QString& bundleID, const RunningApplication& window = {});
 
-  void scriptGotResult(const QString& output, const QString& appID) override;
-  void scriptGotError(const QString& error, const QString& appID) override;
+  void scriptGotResult(const QString& output, const QString& appID, const RunningApplication& window) override;
+  void scriptGotError(const QString& error, const QString& appID, const RunningApplication& window) override;
 
   std::size_t operationCount() const { return appleScriptQueue_->operationCount(); }
 

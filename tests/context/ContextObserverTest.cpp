@@ -134,6 +134,22 @@ TEST(ContextObserverTest, AResultForAnApplicationNoLongerInFrontIsDropped) {
   }
 }
 
+// Two terminals of one application (a process each) in two folders: the answer about the window
+// that was in front before must not show its folder's note while the other window is in front.
+TEST(ContextObserverTest, AResultForAnotherWindowOfTheSameApplicationIsDropped) {
+  test::ContextHarness h;
+  const QString script = h.addScript("org.example.Term", "");
+  h.runner.setOutputForWindow(script, 1, "/first");
+  h.runner.setOutputForWindow(script, 2, "/second");
+  h.runner.hold(script);
+  h.workspace.activate({QStringLiteral("org.example.Term"), 10, 1, {}});
+  h.runner.waitForRuns(1);
+  h.workspace.activate({QStringLiteral("org.example.Term"), 11, 2, {}});  // while the first answer is due
+  h.runner.release(script);
+  h.waitForRetrievals();
+  EXPECT_EQ(h.contexts, (Contexts{ctx("org.example.Term"), ctx("org.example.Term", "/second")}));
+}
+
 TEST(ContextObserverTest, ScriptErrorsReachTheContextOnlyInDebugMode) {
   for (bool debug : {false, true}) {
     test::ContextHarness h;

@@ -13,12 +13,12 @@ struct RecordingClient : DocumentRetrieverClient {
   QStringList calls;
   bool allOnMainThread = true;
   std::function<void()> onRetrieved;
-  void retrieved(const QString& docID, const QString& appID) override {
+  void retrieved(const QString& docID, const QString& appID, const RunningApplication&) override {
     allOnMainThread = allOnMainThread && QThread::currentThread() == qApp->thread();
     calls << "retrieved " + appID + " " + docID;
     if (onRetrieved) std::exchange(onRetrieved, nullptr)();
   }
-  void failed(const QString& appID, const QString& reason) override {
+  void failed(const QString& appID, const QString& reason, const RunningApplication&) override {
     allOnMainThread = allOnMainThread && QThread::currentThread() == qApp->thread();
     calls << "failed " + appID + " " + reason;
   }

@@ -28,13 +28,10 @@ class NoteWindowDesktopTest : public ::testing::Test {
   static constexpr const char* kTerminalID = "debian-xterm";
 
   void SetUp() override {
-    for (const char* tool : {"trayer", "xterm", "xdotool"}) {
+    for (const char* tool : {"trayer", "xterm", "xdotool", "dbus-daemon"}) {
       if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) GTEST_SKIP() << tool << " is not installed";
     }
-    if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "no session bus";
-    if (QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("com.quilletapp.Quillet"))) {
-      GTEST_SKIP() << "another Quillet runs on this bus";
-    }
+    if (!startBus()) GTEST_SKIP() << "no session bus of its own could be started";
     session_ = std::make_unique<test::XvfbSession>();
     if (!session_->isRunning()) GTEST_SKIP() << session_->skipReason().toStdString();
     for (const char* folder : {"home", "config", "data", "cache", "runtime"}) QDir(scratch_.path()).mkpath(folder);
@@ -50,7 +47,29 @@ class NoteWindowDesktopTest : public ::testing::Test {
     }
     apps_.clear();
     session_.reset();
+    QDBusConnection::disconnectFromBus(QStringLiteral("e2e"));
+    if (bus_) {
+      bus_->kill();
+      bus_->waitForFinished(3000);
+    }
   }
+
+  // A session bus of the test's own: the tests run side by side, and each one's second start
+  // must find its own first instance, not another test's.
+  bool startBus() {
+    bus_ = std::make_unique<QProcess>();
+    bus_->start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address=1"});
+    if (!bus_->waitForStarted()) return false;
+    QByteArray address;
+    QDeadlineTimer deadline(10000);
+    while (!address.contains('\n') && !deadline.hasExpired() && bus_->state() == QProcess::Running) {
+      bus_->waitForReadyRead(100);
+      address += bus_->readAllStandardOutput();
+    }
+    busAddress_ = QString::fromUtf8(address).trimmed();
+    return !busAddress_.isEmpty() && QDBusConnection::connectToBus(busAddress_, QStringLiteral("e2e")).isConnected();
+  }
+  QDBusConnection bus() const { return QDBusConnection(QStringLiteral("e2e")); }
 
   QProcessEnvironment appEnvironment() const {
     QProcessEnvironment env = session_->environment();
@@ -60,6 +79,7 @@ class NoteWindowDesktopTest : public ::testing::Test {
     env.insert("XDG_CACHE_HOME", scratch_.filePath("cache"));
     env.insert("XDG_RUNTIME_DIR", scratch_.filePath("runtime"));
     env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress_);
     return env;
   }
   QProcess* startQuillet() {
@@ -154,6 +174,8 @@ class NoteWindowDesktopTest : public ::testing::Test {
   }
   static QString badgeOf(const QString& folder) { return StrictURL::fileURLWithPath(folder).value_or(QUrl()).toString(); }
 
+  std::unique_ptr<QProcess> bus_;
+  QString busAddress_;
   std::unique_ptr<test::XvfbSession> session_;
   QTemporaryDir scratch_;
   std::vector<std::unique_ptr<QProcess>> apps_;
@@ -161,8 +183,7 @@ class NoteWindowDesktopTest : public ::testing::Test {
 
 TEST_F(NoteWindowDesktopTest, ASecondStartOpensTheNoteWindowUnderTheTrayAndAClickElsewhereHidesIt) {
   startQuillet();
-  auto* bus = QDBusConnection::sessionBus().interface();
-  ASSERT_TRUE(test::spinUntil([&] { return bus->isServiceRegistered(QStringLiteral("com.quilletapp.Quillet")); }))
+  ASSERT_TRUE(test::spinUntil([&] { return bus().interface()->isServiceRegistered(QStringLiteral("com.quilletapp.Quillet")); }))
       << log().toStdString();
   ASSERT_TRUE(test::spinUntil([&] { return log().contains("installing"); })) << log().toStdString();
   EXPECT_TRUE(visibleNoteWindow().isEmpty()) << "the note window starts hidden";
@@ -193,6 +214,7 @@ TEST_F(NoteWindowDesktopTest, ASecondStartOpensTheNoteWindowUnderTheTrayAndAClic
 }
 
 TEST_F(NoteWindowDesktopTest, TheTerminalsFolderNoteIsTypedStoredBroughtBackAndEmptiedAway) {
+  if (!ApplicationRegistry().isInstalled(QLatin1String(kTerminalID))) GTEST_SKIP() << "xterm has no desktop entry";
   // Debug mode has the log say which document each retrieval found: the test waits on that.
   ASSERT_TRUE(PropertyList::writeDictionary(scratch_.filePath("config/com.quilletapp.Quillet.plist"),
                                             {{QStringLiteral("DebugMode"), true}}));

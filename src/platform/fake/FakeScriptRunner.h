@@ -20,6 +20,7 @@ class FakeScriptRunner : public ScriptRunner {
     apps_.push_back(app);
     started_.notify_all();
     changed_.wait(lock, [&] { return !held_.count(scriptPath); });
+    if (auto w = windowOutputs_.find({scriptPath, app.windowID}); w != windowOutputs_.end()) return w->second;
     auto it = outputs_.find(scriptPath);
     return it == outputs_.end() ? ScriptOutput{} : it->second;
   }
@@ -27,6 +28,11 @@ class FakeScriptRunner : public ScriptRunner {
   void setOutput(const QString& scriptPath, QByteArray out, QByteArray err = {}) {
     std::lock_guard lock(mutex_);
     outputs_[scriptPath] = ScriptOutput{std::move(out), std::move(err), false};
+  }
+  // What the script prints when asked about one window (others get the output set above).
+  void setOutputForWindow(const QString& scriptPath, quint32 windowID, QByteArray out) {
+    std::lock_guard lock(mutex_);
+    windowOutputs_[{scriptPath, windowID}] = ScriptOutput{std::move(out), {}, false};
   }
   void hold(const QString& scriptPath) {
     std::lock_guard lock(mutex_);
@@ -57,6 +63,7 @@ class FakeScriptRunner : public ScriptRunner {
   mutable std::mutex mutex_;
   std::condition_variable changed_, started_;
   std::map<QString, ScriptOutput> outputs_;
+  std::map<std::pair<QString, quint32>, ScriptOutput> windowOutputs_;
   std::map<QString, bool> held_;
   QStringList runs_;
   std::vector<RunningApplication> apps_;

@@ -35,6 +35,12 @@ bool PopoverArrowView::drawsTriangle() const {
   return noteWindow && noteWindow->attached();
 }
 
+void PopoverArrowView::setTipX(const std::optional<double>& x) {
+  if (x == tipX_) return;
+  tipX_ = x;
+  update();
+}
+
 void PopoverArrowView::paintEvent(QPaintEvent*) {
   if (!drawsTriangle()) return;
   QPainter painter(this);
@@ -44,7 +50,8 @@ void PopoverArrowView::paintEvent(QPaintEvent*) {
   if (!fill) return;  // an absent colour leaves the triangle invisible
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   painter.setRenderHint(QPainter::Antialiasing);
-  const auto corners = WindowGeometry::arrowTriangle(QSizeF(size()));
+  const auto corners = tipX_ ? WindowGeometry::arrowTriangle(QSizeF(size()), *tipX_)
+                             : WindowGeometry::arrowTriangle(QSizeF(size()));
   QPainterPath path;
   path.moveTo(corners[0]);
   path.lineTo(corners[1]);

@@ -20,6 +20,10 @@ class PopoverArrowView : public QWidget {
   const std::optional<QColor>& alternateColor() const { return alternateColor_; }
   void setAlternateColor(const std::optional<QColor>& color);
 
+  // Where across the strip the tip stands; none: the middle.
+  const std::optional<double>& tipX() const { return tipX_; }
+  void setTipX(const std::optional<double>& x);
+
   // Takes the current theme's top colour.
   void applyTheme();
   // Whether the triangle is drawn now: only while the view's window is an attached note window.
@@ -32,6 +36,7 @@ class PopoverArrowView : public QWidget {
   bool shouldUseAlternateColor_ = false;
   std::optional<QColor> color_;
   std::optional<QColor> alternateColor_;
+  std::optional<double> tipX_;
 };
 
 }  // namespace quillet

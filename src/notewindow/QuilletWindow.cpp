@@ -1,7 +1,9 @@
 #include "notewindow/QuilletWindow.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
+#include <QScreen>
 
 #include "notewindow/PopoverArrowView.h"
 #include "notewindow/QuilletWindowContentView.h"
@@ -14,6 +16,13 @@
 namespace quillet {
 
 namespace {
+
+// The screen under the status item, for keeping the attached note on it; none when no screen
+// holds the item (the note is then placed by the plain rule).
+QRectF screenOf(const QRectF& anchor) {
+  const QScreen* screen = QGuiApplication::screenAt(anchor.center().toPoint());
+  return screen ? QRectF(screen->geometry()) : QRectF();
+}
 constexpr int kHandleWidth = 6;
 }
 
@@ -116,8 +125,9 @@ void QuilletWindow::positionWindow() {
     const QRectF placed = inLiveResize_
                               ? QRectF(centerX_ - std::floor(current.width() * 0.5), current.top(), current.width(),
                                        current.height())
-                              : WindowGeometry::attachedFrame(anchor, current.size());
+                              : WindowGeometry::attachedFrameOnScreen(anchor, current.size(), screenOf(anchor));
     setBaseFrame(placed);
+    content->popOverArrowView()->setTipX(WindowGeometry::arrowTipX(anchor, placed));
     if (isCollapsed_) expandToHeight(WindowGeometry::kExpandedHeight);
     // Vapel mode is for a free-standing window only: one hung under the status item is opaque.
     setWindowOpacity(1.0);

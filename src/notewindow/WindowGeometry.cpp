@@ -27,6 +27,16 @@ QRectF attachedFrame(const QRectF& anchor, const QSizeF& size) {
   return QRectF(x, top, size.width(), size.height());
 }
 
+QRectF attachedFrameOnScreen(const QRectF& anchor, const QSizeF& size, const QRectF& screen) {
+  QRectF frame = attachedFrame(anchor, size);
+  if (screen.isEmpty() || frame.width() >= screen.width()) return frame;
+  if (frame.right() > screen.right()) frame.moveRight(screen.right());
+  if (frame.left() < screen.left()) frame.moveLeft(screen.left());
+  return frame;
+}
+
+double arrowTipX(const QRectF& anchor, const QRectF& frame) { return anchor.center().x() - frame.left(); }
+
 QRectF liveResizeFrame(const QRectF& requested, const QRectF& current, double centerX) {
   return QRectF(centerX - std::floor(requested.width() * 0.5), current.top(), requested.width(), requested.height());
 }
@@ -61,9 +71,15 @@ QRectF noteViewRect(const QSizeF& contentSize, bool attached) {
 }
 
 std::array<QPointF, 3> arrowTriangle(const QSizeF& stripSize) {
-  const double middle = std::trunc(stripSize.width() * 0.5);
+  return arrowTriangle(stripSize, std::trunc(stripSize.width() * 0.5));
+}
+
+std::array<QPointF, 3> arrowTriangle(const QSizeF& stripSize, double tipX) {
+  const double lowest = kArrowHalfBase;
+  const double highest = std::max(lowest, stripSize.width() - kArrowHalfBase);
+  const double tip = std::trunc(std::clamp(tipX, lowest, highest));
   const double base = stripSize.height();
-  return {QPointF(middle - kArrowHalfBase, base), QPointF(middle, 0), QPointF(middle + kArrowHalfBase, base)};
+  return {QPointF(tip - kArrowHalfBase, base), QPointF(tip, 0), QPointF(tip + kArrowHalfBase, base)};
 }
 
 namespace {

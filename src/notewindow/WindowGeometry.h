@@ -40,6 +40,11 @@ QRectF statusItemAnchor(const std::optional<QRectF>& trayGeometry, const std::op
 // The frame of a window of `size` hung under the anchor, centred on it (no rounding). A height of 0 is
 // placed as if it were the default height, which leaves a gap of that height under the anchor.
 QRectF attachedFrame(const QRectF& anchor, const QSizeF& size);
+// The attached frame moved sideways just enough to lie within `screen` (a tray at the far end of a
+// panel would otherwise push part of the note off the screen). Nothing moves when it fits.
+QRectF attachedFrameOnScreen(const QRectF& anchor, const QSizeF& size, const QRectF& screen);
+// Where, across a window at `frame`, the arrow's tip must stand to point at `anchor`.
+double arrowTipX(const QRectF& anchor, const QRectF& frame);
 
 // While the user drags an edge: the window stays centred on `centerX` (half the width rounded down)
 // and keeps the top edge of `current`; the requested size is taken as it is.
@@ -64,6 +69,8 @@ QRectF noteViewRect(const QSizeF& contentSize, bool attached);
 // The arrow's corners in the strip's own coordinates (y down): base left, tip, base right. The tip is
 // at the strip's top edge over the middle (width halved, truncated), the base on its bottom edge.
 std::array<QPointF, 3> arrowTriangle(const QSizeF& stripSize);
+// The same triangle with its tip at `tipX`, kept far enough inside the strip for its whole base.
+std::array<QPointF, 3> arrowTriangle(const QSizeF& stripSize, double tipX);
 
 // The stored "WindowOrigin" text: "{x, y}", numbers in their shortest exact form.
 QString stringFromPoint(const QPointF& point);

@@ -42,6 +42,33 @@ TEST(WindowGeometryTest, AttachedFrameHangsCentredUnderTheStatusItem) {
   EXPECT_RECT(attachedFrame(QRectF(1257, 1, 22, 22), {250, 250}), QRectF(1143, 23, 250, 250));
 }
 
+// A tray at either end of a panel: the note moves onto the screen and the arrow still points at the icon.
+TEST(WindowGeometryTest, AnAttachedNoteStaysOnItsScreenWithTheArrowOverTheItem) {
+  const QRectF screen(0, 0, 1280, 800);
+  struct Row {
+    QRectF anchor;
+    QRectF expected;
+    double tipX;      // as asked for
+    double drawnTip;  // as drawn in a 250-wide strip
+  };
+  const Row rows[] = {
+      {{600, 1, 22, 22}, {486, 23, 250, 250}, 125, 125},     // fits: centred, as before
+      {{1257, 1, 22, 22}, {1030, 23, 250, 250}, 238, 238},   // far right
+      {{1270, 1, 10, 10}, {1030, 11, 250, 250}, 245, 240},   // at the very edge: the whole base stays inside
+      {{2, 1, 22, 22}, {0, 23, 250, 250}, 13, 13},           // far left
+  };
+  for (const Row& row : rows) {
+    const QRectF frame = attachedFrameOnScreen(row.anchor, {250, 250}, screen);
+    EXPECT_RECT(frame, row.expected);
+    EXPECT_EQ(arrowTipX(row.anchor, frame), row.tipX);
+    EXPECT_EQ(arrowTriangle({250, kArrowStripHeight}, arrowTipX(row.anchor, frame))[1].x(), row.drawnTip);
+  }
+  // Wider than the screen, or no screen known: placed as the plain rule says.
+  EXPECT_RECT(attachedFrameOnScreen(QRectF(1257, 1, 22, 22), {1400, 250}, screen),
+              attachedFrame(QRectF(1257, 1, 22, 22), {1400, 250}));
+  EXPECT_RECT(attachedFrameOnScreen(QRectF(1257, 1, 22, 22), {250, 250}, QRectF()), QRectF(1143, 23, 250, 250));
+}
+
 TEST(WindowGeometryTest, AnchorFallsBackFromTrayToPointerToScreenCorner) {
   const QRectF screen(0, 0, 1280, 800);
   struct Row {

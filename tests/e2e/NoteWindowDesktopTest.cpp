@@ -97,6 +97,12 @@ class NoteWindowDesktopTest : public ::testing::Test {
   QByteArray visibleNoteWindow() {
     return session_->run("xdotool", {"search", "--onlyvisible", "--name", "^Quillet$"}).split('\n').value(0);
   }
+  // Whether trayer's panel has taken an icon in: it grows from its empty width as icons embed.
+  bool trayHoldsAnIcon() {
+    const QString tree = QString::fromUtf8(session_->run("xwininfo", {"-root", "-tree"}));
+    const auto m = QRegularExpression(R"re("panel": \("panel" "trayer"\)\s+(\d+)x(\d+))re").match(tree);
+    return m.hasMatch() && m.captured(1).toInt() >= 16;
+  }
   std::optional<QRect> geometryOf(const QByteArray& window) {
     const QString text = QString::fromUtf8(session_->run("xdotool", {"getwindowgeometry", window}));
     const auto m = QRegularExpression(R"(Position: (-?\d+),(-?\d+).*Geometry: (\d+)x(\d+))",
@@ -188,6 +194,8 @@ TEST_F(NoteWindowDesktopTest, ASecondStartOpensTheNoteWindowUnderTheTrayAndAClic
   ASSERT_TRUE(test::spinUntil([&] { return log().contains("installing"); })) << log().toStdString();
   EXPECT_TRUE(visibleNoteWindow().isEmpty()) << "the note window starts hidden";
   EXPECT_FALSE(log().contains("no system tray")) << "trayer hosts the status item";
+  // The note hangs under the icon, so the icon must have found its place in the panel first.
+  ASSERT_TRUE(test::spinUntil([&] { return trayHoldsAnIcon(); })) << "trayer never took the status icon in";
 
   // A second start hands over and ends by itself; the first one shows its note window.
   QProcess* second = startQuillet();

@@ -23,6 +23,7 @@
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11FrontmostAppSource.h"
 #include "store/PreferencesManager.h"
+#include "support/QtBenchMain.h"
 
 namespace quillet {
 namespace {
@@ -95,11 +96,4 @@ BENCHMARK(BM_ReadActiveWindow)->Unit(benchmark::kMicrosecond);
 }  // namespace
 }  // namespace quillet
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  quillet::Logger::get().set_level(spdlog::level::err);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}
+int main(int argc, char** argv) { return quillet::bench::runQtBenchmarks(argc, argv); }

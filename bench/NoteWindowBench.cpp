@@ -32,6 +32,7 @@
 #include "store/Quillet.h"
 #include "store/QuilletManager.h"
 #include "store/RTFFileManager.h"
+#include "support/QtBenchMain.h"
 
 namespace quillet {
 namespace {
@@ -144,15 +145,4 @@ BENCHMARK(BM_PackageWriteAlone)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace quillet
 
-int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QTemporaryDir home;
-  ::setenv("XDG_DATA_HOME", qPrintable(home.path()), 1);
-  ::setenv("XDG_CONFIG_HOME", qPrintable(home.path()), 1);
-  QApplication app(argc, argv);
-  quillet::Logger::get().set_level(spdlog::level::err);
-  ::benchmark::Initialize(&argc, argv);
-  ::benchmark::RunSpecifiedBenchmarks();
-  ::benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return quillet::bench::runQtBenchmarks(argc, argv); }

@@ -13,6 +13,7 @@
 #include "store/Quillet.h"
 #include "store/QuilletsSearchController.h"
 #include "store/RecordStore.h"
+#include "support/QtBenchMain.h"
 
 namespace {
 
@@ -109,11 +110,4 @@ BENCHMARK(BM_RefreshByNoteTextCold)->Unit(benchmark::kMillisecond)->Iterations(3
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return quillet::bench::runQtBenchmarks(argc, argv); }

@@ -12,6 +12,7 @@
 #include "platform/foundation/Shared.h"
 #include "platform/foundation/UserDefaults.h"
 #include "store/PreferencesManager.h"
+#include "support/QtBenchMain.h"
 
 namespace quillet {
 namespace {
@@ -69,14 +70,4 @@ BENCHMARK(BM_ReturnAtEndOfNote)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisec
 }  // namespace
 }  // namespace quillet
 
-int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QTemporaryDir home;
-  ::setenv("XDG_DATA_HOME", qPrintable(home.path()), 1);
-  ::setenv("XDG_CONFIG_HOME", qPrintable(home.path()), 1);
-  QApplication app(argc, argv);
-  ::benchmark::Initialize(&argc, argv);
-  ::benchmark::RunSpecifiedBenchmarks();
-  ::benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return quillet::bench::runQtBenchmarks(argc, argv); }

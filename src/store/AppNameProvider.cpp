@@ -1,6 +1,7 @@
 #include "store/AppNameProvider.h"
 
 #include "platform/desktop/ApplicationRegistry.h"
+#include "platform/foundation/FileName.h"
 
 namespace quillet {
 namespace {
@@ -8,7 +9,7 @@ namespace {
 std::optional<QString> usableFolderName(QString name) {
   name.replace(QLatin1Char('/'), QLatin1Char('-'));
   name.replace(QChar(0), QLatin1Char('-'));
-  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return std::nullopt;
+  if (!isPlainFileName(name)) return std::nullopt;
   return name;
 }
 

@@ -19,6 +19,7 @@
 #include "store/NoteSearchController.h"
 #include "store/RecordStore.h"
 #include "store/URLProvider.h"
+#include "platform/foundation/FileName.h"
 
 namespace quillet {
 namespace {
@@ -63,8 +64,7 @@ NoteManager& NoteManager::shared() {
 }
 
 bool NoteManager::isUsableNoteName(const QString& name) {
-  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
-  if (name.contains(QLatin1Char('/')) || name.contains(QChar(0))) return false;
+  if (!isPlainFileName(name)) return false;
   return (name + QLatin1String(kExtension)).toUtf8().size() <= kMaxFileNameBytes;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/desktop/ApplicationRegistry.h"
 
+#include <QFile>
+#include <QThread>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -52,6 +54,20 @@ TEST_F(ApplicationRegistryTest, ReverseLookups) {
   EXPECT_EQ(reg.entryForExecutable("konsole")->id, "kde-konsole");
   EXPECT_FALSE(reg.entryForStartupWMClass("examplEeditor"));
   EXPECT_FALSE(reg.entryForExecutable(""));
+}
+
+// Reverse lookups keep what they read, yet see applications installed or removed afterwards,
+// also in a new sub-folder and also right after an earlier lookup.
+TEST_F(ApplicationRegistryTest, ReverseLookupsFollowInstallsAndRemovals) {
+  const auto reg = registry();
+  QThread::msleep(150);  // let the fixture folders settle, so that this first reading is kept
+  EXPECT_FALSE(reg.entryForStartupWMClass("Fresh"));
+  add(system_, "org.example.Fresh.desktop", "[Desktop Entry]\nType=Application\nName=Fresh\nStartupWMClass=Fresh\n");
+  EXPECT_EQ(reg.entryForStartupWMClass("Fresh")->id, "org.example.Fresh");
+  add(user_, "vendor/tool.desktop", "[Desktop Entry]\nType=Application\nName=Tool\nExec=vendor-tool\n");
+  EXPECT_EQ(reg.entryForExecutable("vendor-tool")->id, "vendor-tool");
+  ASSERT_TRUE(QFile::remove(system_.filePath("org.example.Fresh.desktop")));
+  EXPECT_FALSE(reg.entryForStartupWMClass("Fresh"));
 }
 
 }  // namespace

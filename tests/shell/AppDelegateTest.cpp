@@ -73,7 +73,7 @@ class AppDelegateTest : public ::testing::Test {
   test::ShellHarness h;
   UserDefaults groupDefaults{QStringLiteral("group.test"), h.dir.filePath("group")};
   FakeDistributedCenter distributed;
-  QuilletManager quillets{{&groupDefaults, &distributed, &h.center, &h.registry}};
+  QuilletManager quillets{{&groupDefaults, &distributed, &h.center, &h.registry, {}, nullptr, nullptr}};
   std::unique_ptr<StatusItemController> statusItem =
       std::make_unique<StatusItemController>(h.makeMenu(), std::make_unique<FakeStatusItem>(), h.center);
   ScopedShared<StatusItemController> sharedStatusItem{*statusItem};

@@ -6,8 +6,13 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QStandardPaths>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <algorithm>
 
 #include "platform/foundation/Shared.h"
+#include "platform/foundation/FileName.h"
 
 namespace quillet {
 namespace {
@@ -58,8 +63,7 @@ QStringList ApplicationRegistry::folders() const {
 }
 
 bool ApplicationRegistry::isPlainID(const QString& id) {
-  return !id.isEmpty() && id != QLatin1String(".") && id != QLatin1String("..") && !id.contains(QLatin1Char('/')) &&
-         !id.contains(QChar(0)) && id.size() <= 255;
+  return isPlainFileName(id) && id.size() <= 255;
 }
 
 std::optional<DesktopEntry> ApplicationRegistry::parseDesktopFile(const QString& path, const QString& id) {
@@ -124,10 +128,30 @@ std::optional<QString> ApplicationRegistry::desktopFilePath(const QString& id) c
   return std::nullopt;
 }
 
-std::vector<DesktopEntry> ApplicationRegistry::allEntries() const {
-  std::vector<DesktopEntry> entries;
+ApplicationRegistry::FolderStamp ApplicationRegistry::stampOf(const QString& path) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {path, -1, 0};
+  return {path, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, quint64(st.st_ino)};
+}
+
+const std::vector<DesktopEntry>& ApplicationRegistry::allEntries() const {
+  const QStringList roots = folders();
+  if (scan_ && scan_->settled) {
+    // The scan stands while the same folders are there, none of them changed and no new one appeared.
+    bool current = scan_->roots == roots;
+    for (std::size_t i = 0; current && i < scan_->stamps.size(); ++i) {
+      current = stampOf(scan_->stamps[i].path) == scan_->stamps[i];
+    }
+    if (current) return scan_->entries;
+  }
+  Scan scan;
+  scan.roots = roots;
+  for (const QString& folder : roots) scan.stamps.push_back(stampOf(folder));
+  std::vector<DesktopEntry>& entries = scan.entries;
   QSet<QString> seen;
-  for (const QString& folder : folders()) {
+  for (const QString& folder : roots) {
+    QDirIterator dirs(folder, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (dirs.hasNext()) scan.stamps.push_back(stampOf(dirs.next()));
     QDirIterator it(folder, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
       const QString path = it.next();
@@ -139,7 +163,16 @@ std::vector<DesktopEntry> ApplicationRegistry::allEntries() const {
       if (auto e = parseDesktopFile(path, id)) entries.push_back(*e);
     }
   }
-  return entries;
+  // Folder times tick coarsely: a folder changed just before this scan might change again within
+  // the same tick unseen, so such a scan serves this call only and the next one reads again.
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const qint64 scannedNs = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+  constexpr qint64 kSettleNs = 100'000'000;
+  scan.settled = std::all_of(scan.stamps.begin(), scan.stamps.end(),
+                             [&](const FolderStamp& s) { return s.mtimeNs < scannedNs - kSettleNs; });
+  scan_ = std::move(scan);
+  return scan_->entries;
 }
 
 std::optional<DesktopEntry> ApplicationRegistry::entryForStartupWMClass(const QString& wmClass) const {

@@ -21,7 +21,9 @@ struct DesktopEntry {
 
 // The installed applications, from the .desktop files in the XDG application folders
 // ($XDG_DATA_HOME/applications, then each of $XDG_DATA_DIRS/applications). An application's
-// identity here is its desktop-file id.
+// identity here is its desktop-file id. Reverse lookups read every desktop file once and keep the
+// result until one of the folders changes (installing or removing an application changes them).
+// Used on the main thread only.
 class ApplicationRegistry {
  public:
   // `folders` empty: the XDG application folders, looked up again at every call.
@@ -47,10 +49,24 @@ class ApplicationRegistry {
   static std::optional<DesktopEntry> parseDesktopFile(const QString& path, const QString& id);
 
  private:
+  struct FolderStamp {
+    QString path;
+    qint64 mtimeNs = -1;
+    quint64 inode = 0;
+    bool operator==(const FolderStamp&) const = default;
+  };
+  struct Scan {
+    QStringList roots;
+    std::vector<FolderStamp> stamps;  // every folder read, sub-folders included
+    std::vector<DesktopEntry> entries;
+    bool settled = false;  // no folder changed just before it was taken, so it may be kept
+  };
+  static FolderStamp stampOf(const QString& path);
   QStringList folders() const;
-  std::vector<DesktopEntry> allEntries() const;
+  const std::vector<DesktopEntry>& allEntries() const;
 
   QStringList folders_;
+  mutable std::optional<Scan> scan_;
 };
 
 }  // namespace quillet

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/foundation/FileSystem.h"
+#include "platform/foundation/FileName.h"
 
 namespace quillet::AtomicWrite {
 namespace {
@@ -140,11 +141,6 @@ bool replaceItem(FileSystem& fs, const QString& fresh, const QString& dest, QStr
   return true;
 }
 
-bool isPlainName(const QString& name) {
-  return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-         !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
-}
-
 bool sameContents(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   return file.size() == bytes.size() && file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
@@ -220,7 +216,7 @@ bool writePackage(const QString& path, const std::map<QString, QByteArray>& file
   const QString temp = siblingName(path, "tmp");
   for (const auto& [name, bytes] : files) {
     Q_UNUSED(bytes);
-    if (!isPlainName(name)) {
+    if (!isPlainFileName(name)) {
       if (error) *error = QStringLiteral("refusing package member name \"%1\"").arg(name);
       return false;
     }

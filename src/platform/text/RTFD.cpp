@@ -10,6 +10,7 @@
 #include "platform/log/Logger.h"
 #include "platform/text/RTFReader.h"
 #include "platform/text/RTFWriter.h"
+#include "platform/foundation/FileName.h"
 
 namespace quillet::RTFD {
 namespace {
@@ -17,11 +18,6 @@ namespace {
 constexpr const char* kTextFileName = "TXT.rtf";
 // A note's text or one attachment larger than this is not read into memory.
 constexpr qint64 kMaxFileSize = qint64(512) << 20;
-
-bool isPlainName(const QString& name) {
-  return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-         !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
-}
 
 std::optional<QByteArray> readWhole(const QString& path, QString* description) {
   QFile file(path);
@@ -50,7 +46,7 @@ void loadAttachments(AttributedString& text, const QString& package) {
     if (!attributes.attachment) return;
     Attachment attachment = *attributes.attachment;
     const QString name = attachment.fileName;
-    if (!isPlainName(name)) {
+    if (!isPlainFileName(name)) {
       QLOG_ERROR("attachment name \"{}\" in {} is not a plain file name; its contents are not read", name, package);
       attachment.fileName = safeAttachmentName(name);
     } else if (auto it = loaded.constFind(name); it != loaded.constEnd()) {
@@ -90,7 +86,7 @@ QString safeAttachmentName(const QString& name) {
   for (QChar c : last) {
     if (c.unicode() >= 0x20 && c.unicode() != 0x7F) clean += c;
   }
-  if (!isPlainName(clean) || clean == QLatin1String(kTextFileName)) return QStringLiteral("Attachment");
+  if (!isPlainFileName(clean) || clean == QLatin1String(kTextFileName)) return QStringLiteral("Attachment");
   return clean;
 }
 

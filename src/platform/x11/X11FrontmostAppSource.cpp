@@ -61,20 +61,6 @@ X11FrontmostAppSource::~X11FrontmostAppSource() {
   if (connection_) connection_->removeEventHandler(handler_);
 }
 
-QString X11FrontmostAppSource::resolve(const WindowIdentity& identity) {
-  if (!resolvedAge_.isValid() || resolvedAge_.elapsed() > kResolutionLifetimeMs) {
-    resolved_.clear();
-    resolvedAge_.start();
-  }
-  const QString key = QStringList{identity.gtkApplicationID, identity.wmInstance, identity.wmClass, identity.executable}
-                          .join(QChar(0));
-  auto it = resolved_.constFind(key);
-  if (it != resolved_.cend()) return it.value();
-  const QString id = ApplicationIdentity::resolve(identity, registry_);
-  resolved_.insert(key, id);
-  return id;
-}
-
 std::optional<RunningApplication> X11FrontmostAppSource::activeApplication() {
   if (!connection_) return std::nullopt;
   X11Connection& x = *connection_;
@@ -110,7 +96,7 @@ std::optional<RunningApplication> X11FrontmostAppSource::activeApplication() {
   }
 
   RunningApplication app;
-  app.bundleIdentifier = resolve(identity);
+  app.bundleIdentifier = ApplicationIdentity::resolve(identity, registry_);
   app.processIdentifier = pid;
   app.windowID = window;
   app.windowTitle = title;

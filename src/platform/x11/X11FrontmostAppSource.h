@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
-#include <QHash>
 #include <memory>
 #include <optional>
 
@@ -24,15 +22,9 @@ class X11FrontmostAppSource : public FrontmostAppSource {
   std::optional<RunningApplication> activeApplication();
 
  private:
-  // Resolving a window reads every desktop file; windows of one program resolve alike, so the
-  // answers are kept for a while (a program installed meanwhile is seen when they expire).
-  QString resolve(const struct WindowIdentity& identity);
-  static constexpr qint64 kResolutionLifetimeMs = 30000;
 
   std::shared_ptr<X11Connection> connection_;
   const ApplicationRegistry& registry_;
-  QHash<QString, QString> resolved_;
-  QElapsedTimer resolvedAge_;
   qint64 ownPid_;
   int handler_ = 0;
 };

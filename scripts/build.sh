@@ -5,4 +5,4 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUILLET_BUILD_DIR:-$top/build}
 bash "$top/scripts/bootstrap.sh"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${QUILLET_BUILD_TYPE:-RelWithDebInfo} >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${QUILLET_JOBS:-$(nproc)}"

@@ -16,4 +16,4 @@ export QT_QPA_PLATFORM=offscreen
 unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 
 cd "$build"
-dbus-run-session -- ctest --output-on-failure --no-tests=error -j "$(nproc)" "$@"
+dbus-run-session -- ctest --output-on-failure --no-tests=error -j "${QUILLET_JOBS:-$(nproc)}" "$@"

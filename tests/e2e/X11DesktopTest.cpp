@@ -29,10 +29,11 @@ class X11DesktopTest : public ::testing::Test {
     connection_.reset();
     session_.reset();
   }
-  // An xterm of its own class whose shell waits in `folder`; its window id.
+  // An xterm of its own class whose shell waits in `folder`; its window id once mapped (a window
+  // found before the window manager mapped it cannot be activated).
   QByteArray startXterm(const QString& cls, const QString& folder) {
-    session_->start("xterm", {"-class", cls, "-e", "sleep", "60"}, folder);
-    return session_->run("xdotool", {"search", "--sync", "--class", cls}).split('\n').value(0);
+    session_->start("xterm", {"-class", cls, "-e", "sleep", "120"}, folder);
+    return session_->run("xdotool", {"search", "--sync", "--onlyvisible", "--class", cls}).split('\n').value(0);
   }
   void xdotool(const QStringList& arguments) {
     int code = -1;

@@ -162,21 +162,22 @@ bool CrashReporter::start() {
   // The names are fixed now: the handler cannot build them while the process is breaking down.
   const QString base = folder() + QLatin1Char('/') + timestampName();
   candidates_.clear();
-  for (size_t i = 0; i < kCandidateCount; ++i) {
-    const QString path = i == 0 ? base + QStringLiteral(".txt") : base + QStringLiteral("-%1.txt").arg(i);
-    candidates_.push_back(QFile::encodeName(path));
+  for (int attempt = 0; candidates_.size() < kCandidateCount && attempt < 100; ++attempt) {
+    const QString path = attempt == 0 ? base + QStringLiteral(".txt") : base + QStringLiteral("-%1.txt").arg(attempt);
+    if (!QFileInfo::exists(path)) candidates_.push_back(QFile::encodeName(path));
   }
-  reportPath_ = base + QStringLiteral(".txt");
   const int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  g_report = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
+  g_report = fd >= 0 && !candidates_.empty() ? ::fdopen(fd, "w") : nullptr;
   if (!g_report) {
     if (fd >= 0) ::close(fd);
-    QLOG_ERROR("cannot prepare the crash report stream: {}; crashes will not be reported", std::strerror(errno));
+    QLOG_ERROR("cannot prepare the crash report of this run; crashes will not be reported");
     candidates_.clear();
-    reportPath_.clear();
     return false;
   }
-  for (size_t i = 0; i < kCandidateCount; ++i) g_candidates[i] = candidates_[i].constData();
+  static char buffer[BUFSIZ];  // the stream's, so that writing the report allocates nothing for it
+  std::setvbuf(g_report, buffer, _IOFBF, sizeof buffer);
+  reportPath_ = QFile::decodeName(candidates_.front());
+  for (size_t i = 0; i < candidates_.size(); ++i) g_candidates[i] = candidates_[i].constData();
   fd_ = fd;
 
   if (!g_stack) g_stack = std::malloc(kAlternateStackBytes);

@@ -62,7 +62,9 @@ TEST(DocumentRetrieverTest, OutputBecomesADocumentId) {
   EXPECT_EQ(AppleScriptOperation::errorFromOutput("oops\n"), QStringLiteral("oops\n"));
 }
 
-TEST(DocumentRetrieverTest, NewRequestsCancelTheWaitingOnesButNotTheRunningOne) {
+// A script that hangs must not hold up the next application's document: a newer request ends it
+// at once, and it reports nothing.
+TEST(DocumentRetrieverTest, NewRequestsCancelTheWaitingOnesAndEndTheRunningOne) {
   RetrieverHarness h;
   const QString x = h.addScript("X", "/x"), c = h.addScript("C", "/c");
   h.addScript("A", "/a");
@@ -71,10 +73,13 @@ TEST(DocumentRetrieverTest, NewRequestsCancelTheWaitingOnesButNotTheRunningOne) 
   h.retriever.retrieveDocIDfor("X");
   h.runner.waitForRuns(1);
   for (const char* id : {"A", "B", "C"}) h.retriever.retrieveDocIDfor(QString::fromLatin1(id));
+  const bool newestReported = test::spinUntil([&] { return !h.client.calls.isEmpty(); }, 3000);
   h.runner.release(x);
   h.settle();
+  EXPECT_TRUE(newestReported) << "the running script held up the newer request";
   EXPECT_EQ(h.runner.runs(), (QStringList{x, c}));
-  EXPECT_EQ(h.client.calls, (QStringList{"retrieved X /x", "retrieved C /c"}));
+  EXPECT_EQ(h.runner.stopped(), QStringList{x});
+  EXPECT_EQ(h.client.calls, QStringList{"retrieved C /c"});
   EXPECT_TRUE(h.client.allOnMainThread);
 }
 

@@ -1,9 +1,11 @@
 #include "context/DocumentRetriever.h"
 
 #include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
 
 #include "context/ContextHarness.h"
+#include "platform/scripting/ProcessScriptRunner.h"
 
 namespace quillet {
 namespace {
@@ -81,6 +83,29 @@ TEST(DocumentRetrieverTest, NewRequestsCancelTheWaitingOnesAndEndTheRunningOne) 
   EXPECT_EQ(h.runner.stopped(), QStringList{x});
   EXPECT_EQ(h.client.calls, QStringList{"retrieved C /c"});
   EXPECT_TRUE(h.client.allOnMainThread);
+}
+
+// The same with real scripts: the hanging one is ended (its time limit is far away) and the
+// newer request's document comes at once.
+TEST(DocumentRetrieverTest, AHangingScriptGivesWayToTheNextRequest) {
+  test::ContextHarness h;
+  RecordingClient client;
+  ProcessScriptRunner runner(QStringLiteral("/bin/sh"), 60000);
+  DocumentRetriever retriever(&client, runner, h.scripts, h.preferences);
+  const QString pidFile = h.dir.filePath("hanging.pid");
+  h.installApp("A");
+  h.installApp("B");
+  test::writeFile(h.scriptPath("A"), "echo $$ > \"$PID_FILE\"\nsleep 300\necho /a\n");
+  test::writeFile(h.scriptPath("B"), "echo /b\n");
+  qputenv("PID_FILE", pidFile.toUtf8());
+  retriever.retrieveDocIDfor("A");
+  ASSERT_TRUE(test::spinUntil([&] { return test::readFile(pidFile).trimmed().toLongLong() > 0; }));
+  retriever.retrieveDocIDfor("B");
+  EXPECT_TRUE(test::spinUntil([&] { return !client.calls.isEmpty(); }, 10000));
+  qunsetenv("PID_FILE");
+  EXPECT_EQ(client.calls, QStringList{"retrieved B /b"});
+  const pid_t hanging = pid_t(test::readFile(pidFile).trimmed().toLongLong());
+  EXPECT_TRUE(test::spinUntil([&] { return ::kill(hanging, 0) != 0; }, 2000)) << "the hanging script still runs";
 }
 
 TEST(DocumentRetrieverTest, TheErrorComesFirstAndOnlyInDebugMode) {

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <xcb/xinput.h>
 
 #include "context/ContextHarness.h"
 #include "e2e/XvfbSession.h"
@@ -103,6 +104,37 @@ TEST_F(X11DesktopTest, ARawLeftClickIsSeenGloballyUnlessItIsOverOurWindow) {
   xdotool({"mousemove", "700", "20", "click", "3"});  // not the left button
   test::spinUntil([] { return false; }, 300);
   EXPECT_EQ(clicks.size(), 3u);
+}
+
+// The raw XInput events this client has selected on the root window, over all master devices.
+uint32_t selectedRawEvents(X11Connection& connection) {
+  xcb_input_xi_get_selected_events_reply_t* reply = xcb_input_xi_get_selected_events_reply(
+      connection.xcb(), xcb_input_xi_get_selected_events(connection.xcb(), connection.root()), nullptr);
+  uint32_t selected = 0;
+  if (!reply) return selected;
+  for (auto it = xcb_input_xi_get_selected_events_masks_iterator(reply); it.rem; xcb_input_event_mask_next(&it)) {
+    if (it.data->deviceid == XCB_INPUT_DEVICE_ALL_MASTER && it.data->mask_len > 0) {
+      selected |= xcb_input_event_mask_mask(it.data)[0];
+    }
+  }
+  std::free(reply);
+  return selected;
+}
+
+TEST_F(X11DesktopTest, KeyPressesOfOtherApplicationsAreSelectedOnlyWhileAMonitorWatchesThem) {
+  X11GlobalEventSource source(connection_);
+  NotificationCenter center;
+  GlobalEventTracker tracker(source, center);
+  tracker.startMonitoring();
+  EXPECT_EQ(selectedRawEvents(*connection_), uint32_t(XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS));
+  const auto keys = source.addGlobalMonitor(EventMask::KeyDown, [](const InputEvent&) {});
+  ASSERT_TRUE(keys);
+  EXPECT_EQ(selectedRawEvents(*connection_),
+            uint32_t(XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS));
+  source.removeMonitor(*keys);
+  EXPECT_EQ(selectedRawEvents(*connection_), uint32_t(XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS));
+  tracker.stopMonitoring();
+  EXPECT_EQ(selectedRawEvents(*connection_), 0u);
 }
 
 TEST_F(X11DesktopTest, AGrabbedHotKeyFiresAndACollisionIsLogged) {

@@ -1,5 +1,6 @@
 #include "platform/update/Updater.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -91,7 +92,7 @@ Updater::~Updater() {
     reply->abort();
   }
   if (downloadFile_) downloadFile_->cancelWriting();
-  delete alertDialog_.data();
+  if (QCoreApplication::instance()) delete alertDialog_.data();
 }
 
 QNetworkAccessManager& Updater::network() {

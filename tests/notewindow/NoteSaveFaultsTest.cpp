@@ -69,7 +69,8 @@ TEST_F(NoteSaveFaultsTest, AFailureAtAnyStepOfASaveLeavesTheOldOrTheNewText) {
   std::set<std::string> failedSteps;
   for (const Form form : {Form::SingleFile, Form::Package}) {
     SCOPED_TRACE(form == Form::SingleFile ? "first save of a single file" : "save of a package");
-    for (int failAt = 1; failAt < 100; ++failAt) {
+    bool saved = false;
+    for (int failAt = 1; !saved && failAt < 100; ++failAt) {
       SCOPED_TRACE(failAt);
       const QString path = showNoteAs(form);
       FaultyFileSystem fs;
@@ -83,12 +84,14 @@ TEST_F(NoteSaveFaultsTest, AFailureAtAnyStepOfASaveLeavesTheOldOrTheNewText) {
       const QString onDisk = readWhole(path);
       EXPECT_TRUE(onDisk == kOld || onDisk == kOld + QStringLiteral("!")) << onDisk.toStdString();
       EXPECT_EQ(leftovers(path), QStringList());
-      if (fs.ranOut()) {
+      saved = fs.ranOut();
+      if (saved) {
         EXPECT_EQ(onDisk, kOld + QStringLiteral("!"));
-        break;
+      } else {
+        failedSteps.insert(fs.failedStep);
       }
-      failedSteps.insert(fs.failedStep);
     }
+    EXPECT_TRUE(saved) << "a save with no failing step was never reached";
   }
   for (const char* step : {"create temporary folder", "create temporary file", "write temporary file", "sync file",
                            "rename", "sync folder"}) {

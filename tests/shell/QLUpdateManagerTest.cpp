@@ -70,7 +70,9 @@ class QLUpdateManagerTest : public ::testing::Test {
     bool finished = false;
     QObject::connect(&manager.updater(), &Updater::downloadFinished, &manager.updater(), [&] { finished = true; });
     button->click();
-    if (button->text() == QLatin1String("Download")) EXPECT_TRUE(waitUntil([&] { return finished; }));
+    if (button->text() == QLatin1String("Download")) {
+      EXPECT_TRUE(waitUntil([&] { return finished; }));
+    }
     QObject::disconnect(&manager.updater(), &Updater::downloadFinished, &manager.updater(), nullptr);
     QApplication::processEvents();
   }

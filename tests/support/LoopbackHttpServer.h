@@ -36,7 +36,7 @@ class LoopbackHttpServer {
     QByteArray body;
     QByteArray contentType = "application/octet-stream";
     qint64 contentLength = -1;  // announced length; -1 means the body's size
-    QUrl location;              // sent as the Location header when set (for a redirect)
+    QUrl location{};            // sent as the Location header when set (for a redirect)
   };
 
   explicit LoopbackHttpServer(const QHostAddress& address = QHostAddress(QHostAddress::LocalHost)) {

@@ -19,6 +19,8 @@ QString dateText(const AppcastItem& item) {
 
 QLUpdateManager::QLUpdateManager(UserDefaults* defaults) : defaults_(defaults), updater_(std::make_unique<Updater>()) {
   updater_->setDelegate(this);
+  // Every check here is one the user asked for from the menu, so its outcome is shown.
+  updater_->setShowsAlerts(true);
 }
 
 QLUpdateManager::~QLUpdateManager() { updater_->setDelegate(nullptr); }
@@ -52,7 +54,7 @@ QString QLUpdateManager::itemsText(const QList<AppcastItem>& items) {
 void QLUpdateManager::didFinishLoadingAppcast(Updater& updater, const Appcast& appcast) {
   if (!isInDebugMode()) return;
   QLOG_INFO("Quillet Updater: Fetched update info from {}", updater.feedURL().toString());
-  QLOG_INFO("Quillet Updater: found {} versions.", appcast.items.size());
+  if (!appcast.items.isEmpty()) QLOG_INFO("Quillet Updater: found {} versions.", appcast.items.size());
   QLOG_INFO("Quillet Updater: retrieved {}", itemsText(appcast.items));
 }
 

@@ -12,7 +12,8 @@ namespace quillet {
 class UserDefaults;
 
 // Connects a settings menu's "Check for updates" to an updater of its own, and logs what the updater
-// reports while the debug flag is set in the standard defaults.
+// reports while the debug flag is set in the standard defaults. The updater itself shows the user what
+// the check found.
 class QLUpdateManager : public UpdaterDelegate {
  public:
   struct DefaultsKeys {

@@ -3,13 +3,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <cerrno>
-#include <fcntl.h>
-#include <set>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include "platform/foundation/FileSystem.h"
+#include "support/FaultyFileSystem.h"
 #include "support/TestSupport.h"
 
 namespace quillet {
@@ -17,68 +15,7 @@ namespace {
 
 using Members = std::map<QString, QByteArray>;
 
-// Fails (or, in crash mode, stops everything at) the system call numbered `failAt`. Writes are
-// short on purpose, so that a failing write always comes after part of the data went out.
-class FaultyFileSystem : public FileSystem {
- public:
-  struct Crash {};
-  int failAt = 0;
-  bool crash = false;
-  int exchangeErrno = 0;  // non-zero: the file system cannot swap two paths
-  int calls = 0;
-  bool exchanged = false;
-  bool failedFolderClose = false;
-  std::set<int> folderFds;
-
-  int open(const char* path, int flags, mode_t mode) override {
-    if (!step()) return -1;
-    const int fd = FileSystem::open(path, flags, mode);
-    if (fd >= 0 && (flags & O_DIRECTORY)) folderFds.insert(fd);
-    return fd;
-  }
-  ssize_t write(int fd, const void* data, size_t size) override {
-    const size_t part = std::max<size_t>(1, size / 2);
-    if (!step()) {
-      FileSystem::write(fd, data, part);  // half-way through, then the disk is full
-      errno = ENOSPC;
-      return -1;
-    }
-    return FileSystem::write(fd, data, part);
-  }
-  int fdatasync(int fd) override { return step() ? FileSystem::fdatasync(fd) : -1; }
-  int fsync(int fd) override { return step() ? FileSystem::fsync(fd) : -1; }
-  int close(int fd) override {
-    const bool folder = folderFds.erase(fd) > 0;
-    if (!step()) {
-      // Closing a folder opened only to sync it loses nothing, so the write may still succeed.
-      failedFolderClose = folder;
-      FileSystem::close(fd);
-      errno = EIO;
-      return -1;
-    }
-    return FileSystem::close(fd);
-  }
-  int rename(const char* from, const char* to) override { return step() ? FileSystem::rename(from, to) : -1; }
-  int renameExchange(const char* a, const char* b) override {
-    if (exchangeErrno) {
-      errno = exchangeErrno;
-      return -1;
-    }
-    if (!step()) return -1;
-    const int rc = FileSystem::renameExchange(a, b);
-    exchanged = exchanged || rc == 0;
-    return rc;
-  }
-  int mkdir(const char* path, mode_t mode) override { return step() ? FileSystem::mkdir(path, mode) : -1; }
-
- private:
-  bool step() {
-    if (++calls != failAt) return true;
-    if (crash) throw Crash{};
-    errno = EIO;
-    return false;
-  }
-};
+using test::FaultyFileSystem;
 
 // What is at `path`, as text: "none", "file:<bytes>" or "package:<name>=<bytes>;...".
 QString describeItem(const QString& path) {

@@ -1,16 +1,41 @@
 #include "shell/QLUpdateManager.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "platform/foundation/UserDefaults.h"
+#include "platform/update/UpdateDialog.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestSupport.h"
 
 namespace quillet {
 namespace {
 
+using test::LoopbackHttpServer;
 using test::waitUntil;
+
+// The update dialogs on screen.
+QList<UpdateDialog*> shownDialogs() {
+  QList<UpdateDialog*> shown;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* dialog = qobject_cast<UpdateDialog*>(widget);
+    if (dialog && dialog->isVisible()) shown << dialog;
+  }
+  return shown;
+}
+
+// A fixture feed whose enclosure lies on `server`.
+QByteArray feedFixture(const char* name, const LoopbackHttpServer& server, qint64 length) {
+  QByteArray xml = test::readFile(test::fixturePath(QStringLiteral("update/") + QLatin1String(name)));
+  xml.replace("@SERVER@", server.url(QString()).toEncoded());
+  xml.replace("@LENGTH@", QByteArray::number(length));
+  return xml;
+}
 
 class QLUpdateManagerTest : public ::testing::Test {
  protected:
@@ -30,6 +55,26 @@ class QLUpdateManagerTest : public ::testing::Test {
   }
   static QUrl refusedFeed() {
     return QUrl(QStringLiteral("http://127.0.0.1:%1/appcast.xml").arg(test::LoopbackHttpServer::refusedPort()));
+  }
+
+  // The one dialog the last check or download left on screen.
+  UpdateDialog* theDialog() {
+    const QList<UpdateDialog*> shown = shownDialogs();
+    EXPECT_EQ(shown.size(), 1);
+    return shown.isEmpty() ? nullptr : shown.front();
+  }
+
+  // Clicks one of the dialog's buttons and waits for whatever it started.
+  void click(QAbstractButton* button) {
+    ASSERT_TRUE(button);
+    bool finished = false;
+    QObject::connect(&manager.updater(), &Updater::downloadFinished, &manager.updater(), [&] { finished = true; });
+    button->click();
+    if (button->text() == QLatin1String("Download")) {
+      EXPECT_TRUE(waitUntil([&] { return finished; }));
+    }
+    QObject::disconnect(&manager.updater(), &Updater::downloadFinished, &manager.updater(), nullptr);
+    QApplication::processEvents();
   }
 
   QTemporaryDir folder;
@@ -92,11 +137,129 @@ TEST_F(QLUpdateManagerTest, InDebugModeLogsTheFeedAndEachReport) {
     EXPECT_NE(log.lines()[0].find("[info]"), std::string::npos);
   }
   {
+    // A feed without items: no "found" line, as there are no versions to count.
+    test::LogCapture log;
+    const QUrl empty = fixtureFeed("appcast-none.xml");
+    checkFeed(empty);
+    EXPECT_TRUE(log.contains("Quillet Updater: Fetched update info from " + empty.toString().toStdString()));
+    EXPECT_FALSE(log.contains("Quillet Updater: found "));
+    EXPECT_TRUE(log.contains("Quillet Updater: retrieved \n------------\n"));
+    EXPECT_TRUE(log.contains("Quillet Updater: No update was found!"));
+  }
+  {
     test::LogCapture log;
     manager.failedToDownloadUpdate(manager.updater(), AppcastItem{},
                                    UpdateError{UpdateError::Code::DownloadFailed, QStringLiteral("disk full")});
     EXPECT_TRUE(log.contains("Quillet Updater: disk full"));
   }
+}
+
+// A check from the menu ends with a dialog that says what it found, whatever the feed was.
+TEST_F(QLUpdateManagerTest, TheUserIsToldWhatTheCheckFound) {
+  LoopbackHttpServer server;
+  LoopbackHttpServer otherHost(QHostAddress(QStringLiteral("127.0.0.2")));
+  ASSERT_TRUE(server.isListening() && otherHost.isListening());
+  server.route(QStringLiteral("/one.xml"), {200, feedFixture("appcast-one.xml", server, 10), "application/rss+xml"});
+  server.route(QStringLiteral("/three.xml"), {200, feedFixture("appcast-three.xml", server, 10), "application/rss+xml"});
+  server.route(QStringLiteral("/none.xml"), {200, feedFixture("appcast-none.xml", server, 10), "application/rss+xml"});
+  server.route(QStringLiteral("/broken.xml"), {200, feedFixture("appcast-broken.xml", server, 10), "application/rss+xml"});
+  otherHost.route(QStringLiteral("/one.xml"), {200, feedFixture("appcast-one.xml", otherHost, 10), "application/rss+xml"});
+  LoopbackHttpServer::Response moved{302, "moved", "text/plain"};
+  moved.location = otherHost.url(QStringLiteral("/one.xml"));
+  server.route(QStringLiteral("/moved.xml"), moved);
+  struct Row {
+    const char* label;
+    QString path;
+    const char* current;
+    const char* text;
+    const char* informative;  // a part of it
+    bool offersDownload;
+  } rows[] = {
+      {"one newer item", "/one.xml", "2.0", "Version 2.1 is available", "You have version 2.0.", true},
+      {"three items, the newest not first", "/three.xml", "1.2", "Version 1.10 is available", "You have version 1.2.", true},
+      {"three items, all older", "/three.xml", "5", "Quillet is up to date", "Version 5 is the newest", false},
+      {"no items", "/none.xml", "2.0", "Quillet is up to date", "Version 2.0 is the newest", false},
+      {"a broken feed", "/broken.xml", "2.0", "Quillet could not check for updates", "cannot be read", false},
+      {"no feed there", "/gone.xml", "2.0", "Quillet could not check for updates", "could not be loaded", false},
+      {"moved to another host", "/moved.xml", "2.0", "Version 2.1 is available", "You have version 2.0.", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    manager.updater().setCurrentVersion(QLatin1String(row.current));
+    checkFeed(server.url(row.path));
+    UpdateDialog* dialog = theDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->objectName(), QLatin1String(UpdateDialog::kObjectName));
+    EXPECT_EQ(dialog->text(), QLatin1String(row.text));
+    EXPECT_TRUE(dialog->informativeText().contains(QLatin1String(row.informative))) << dialog->informativeText().toStdString();
+    EXPECT_EQ(dialog->downloadButton() != nullptr, row.offersDownload);
+    ASSERT_TRUE(dialog->closeButton());
+    EXPECT_EQ(dialog->closeButton()->text(), row.offersDownload ? QStringLiteral("Later") : QStringLiteral("OK"));
+    click(dialog->closeButton());
+    EXPECT_TRUE(shownDialogs().isEmpty());
+  }
+  EXPECT_EQ(otherHost.requestedPaths(), QStringList{QStringLiteral("/one.xml")});
+  EXPECT_FALSE(server.requestedPaths().contains(QStringLiteral("/files/Quillet-2.1.tar.gz"))) << "Later fetches nothing";
+}
+
+// Download puts the file in the user's Downloads folder, checked against the feed's size, never over a
+// file already there, never executable and never run; a signature that cannot be checked is said to be
+// unchecked.
+TEST_F(QLUpdateManagerTest, DownloadSavesTheFileInDownloadsAndSaysWhatWasChecked) {
+  LoopbackHttpServer server;
+  ASSERT_TRUE(server.isListening());
+  const QString ran = test::homeDir() + QStringLiteral("/ran");
+  const QByteArray payload = "#!/bin/sh\necho installed > " + QFile::encodeName(ran) + "\n";
+  server.route(QStringLiteral("/files/Quillet-2.1.tar.gz"), {200, payload});
+  server.route(QStringLiteral("/one.xml"), {200, feedFixture("appcast-one.xml", server, payload.size()), "text/xml"});
+  server.route(QStringLiteral("/longer.xml"),
+               {200, feedFixture("appcast-one.xml", server, payload.size() + 10), "text/xml"});
+  const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+  ASSERT_TRUE(downloads.startsWith(test::homeDir()));
+  manager.updater().setCurrentVersion(QStringLiteral("2.0"));
+
+  struct Row {
+    const char* label;
+    const char* feed;
+    const char* text;
+    QString file;  // where the download went; empty: nowhere
+  } rows[] = {
+      {"first download", "/one.xml", "Version 2.1 was downloaded", downloads + QStringLiteral("/Quillet-2.1.tar.gz")},
+      {"the file is there already", "/one.xml", "Version 2.1 was downloaded",
+       downloads + QStringLiteral("/Quillet-2.1-1.tar.gz")},
+      {"fewer bytes than the feed announced", "/longer.xml", "The update could not be downloaded", QString()},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    const QStringList before = QDir(downloads).entryList(QDir::Files | QDir::Hidden);
+    checkFeed(server.url(QLatin1String(row.feed)));
+    UpdateDialog* offer = theDialog();
+    ASSERT_TRUE(offer && offer->downloadButton());
+    test::LogCapture log;
+    click(offer->downloadButton());
+    UpdateDialog* result = theDialog();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->text(), QLatin1String(row.text));
+    QStringList now = QDir(downloads).entryList(QDir::Files | QDir::Hidden);
+    if (row.file.isEmpty()) {
+      EXPECT_EQ(now, before) << "nothing is left of a failed download";
+      EXPECT_TRUE(result->informativeText().contains(QStringLiteral("the feed announced"))) << result->informativeText().toStdString();
+    } else {
+      for (const QString& name : before) EXPECT_EQ(test::readFile(downloads + QLatin1Char('/') + name), payload);
+      now.removeAll(QFileInfo(row.file).fileName());
+      EXPECT_EQ(now, before);
+      EXPECT_EQ(test::readFile(row.file), payload);
+      EXPECT_EQ(QFileInfo(row.file).permissions() & 0x7777,
+                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+      EXPECT_TRUE(result->informativeText().contains(row.file));
+      EXPECT_TRUE(result->informativeText().contains(QStringLiteral("%1 bytes").arg(payload.size())));
+      EXPECT_TRUE(result->informativeText().contains(QStringLiteral("the signature was not verified")));
+      EXPECT_TRUE(log.contains("there is no key to verify the signature with; it was not verified"));
+    }
+    click(result->closeButton());
+    EXPECT_TRUE(shownDialogs().isEmpty());
+  }
+  EXPECT_FALSE(QFileInfo::exists(ran)) << "a downloaded file is never run";
 }
 
 TEST_F(QLUpdateManagerTest, ItemsTextWritesAbsentValuesAsNull) {

@@ -1,12 +1,19 @@
 #include "shell/SettingsMenuController.h"
 
+#include <QAbstractButton>
 #include <QFile>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 #include "notewindow/QLTheme.h"
 #include "platform/foundation/Resources.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/update/UpdateDialog.h"
+#include "shell/QLUpdateManager.h"
 #include "shell/ShellHarness.h"
 #include "store/URLProvider.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/TestSupport.h"
 
 namespace quillet {
 namespace {
@@ -154,6 +161,26 @@ TEST_F(SettingsMenuControllerTest, ItemsPostTheirRequestsOrOpenTheirPlaces) {
 
   menu->quitMenuItem()->trigger();
   EXPECT_EQ(h.quits, 1);
+}
+
+// "Check for updates" asks the feed that the settings name and tells the user the answer.
+TEST_F(SettingsMenuControllerTest, CheckForUpdatesShowsTheAnswer) {
+  test::LoopbackHttpServer server;
+  server.route(QStringLiteral("/feed.xml"),
+               {200, test::readFile(test::fixturePath(QStringLiteral("update/appcast-none.xml"))), "text/xml"});
+  UserDefaults::standard().setString(QLatin1String(QLUpdateManager::DefaultsKeys::kFeedURL),
+                                     server.url(QStringLiteral("/feed.xml")).toString());
+  auto menu = h.makeMenu();
+  menu->checkForUpdatesMenuItem()->trigger();
+  ASSERT_TRUE(test::waitUntil([&] { return menu->updateManager().updater().alertDialog() != nullptr; }));
+  const QPointer<UpdateDialog> dialog = menu->updateManager().updater().alertDialog();
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(dialog->text(), QStringLiteral("Quillet is up to date"));
+  EXPECT_EQ(server.requestedPaths(), QStringList{QStringLiteral("/feed.xml")});
+  dialog->closeButton()->click();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(!dialog || !dialog->isVisible());
+  UserDefaults::standard().removeObject(QLatin1String(QLUpdateManager::DefaultsKeys::kFeedURL));
 }
 
 TEST_F(SettingsMenuControllerTest, WithoutShippedScriptsTheIncludedFolderOpensNothing) {

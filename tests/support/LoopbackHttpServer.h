@@ -26,8 +26,9 @@ inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000) 
   return true;
 }
 
-// A tiny HTTP/1.0 server on 127.0.0.1 for tests: answers GET requests from a table of paths, 404 for
-// the rest, and closes each connection after the answer. No traffic leaves the machine.
+// A tiny HTTP/1.0 server on a loopback address (127.0.0.1 unless given) for tests: answers GET requests
+// from a table of paths, 404 for the rest, and closes each connection after the answer. No traffic
+// leaves the machine.
 class LoopbackHttpServer {
  public:
   struct Response {
@@ -35,11 +36,12 @@ class LoopbackHttpServer {
     QByteArray body;
     QByteArray contentType = "application/octet-stream";
     qint64 contentLength = -1;  // announced length; -1 means the body's size
+    QUrl location{};            // sent as the Location header when set (for a redirect)
   };
 
-  LoopbackHttpServer() {
+  explicit LoopbackHttpServer(const QHostAddress& address = QHostAddress(QHostAddress::LocalHost)) {
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-    server_.listen(QHostAddress::LocalHost, 0);
+    if (address.isLoopback()) server_.listen(address, 0);
     QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
       while (QTcpSocket* socket = server_.nextPendingConnection()) serve(socket);
     });
@@ -48,7 +50,7 @@ class LoopbackHttpServer {
   bool isListening() const { return server_.isListening(); }
   void route(const QString& path, const Response& response) { routes_[path] = response; }
   QUrl url(const QString& path) const {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path));
+    return QUrl(QStringLiteral("http://%1:%2%3").arg(server_.serverAddress().toString()).arg(server_.serverPort()).arg(path));
   }
   const QStringList& requestedPaths() const { return requested_; }
 
@@ -80,12 +82,24 @@ class LoopbackHttpServer {
         response.body = "not here";
       }
       const qint64 length = response.contentLength >= 0 ? response.contentLength : response.body.size();
-      QByteArray head = "HTTP/1.0 " + QByteArray::number(response.status) +
-                        (response.status == 200 ? " OK" : " Not Found") + "\r\nContent-Type: " + response.contentType +
-                        "\r\nContent-Length: " + QByteArray::number(length) + "\r\nConnection: close\r\n\r\n";
+      QByteArray head = "HTTP/1.0 " + QByteArray::number(response.status) + " " + reason(response.status) +
+                        "\r\nContent-Type: " + response.contentType + "\r\nContent-Length: " +
+                        QByteArray::number(length) + "\r\n";
+      if (!response.location.isEmpty()) head += "Location: " + response.location.toEncoded() + "\r\n";
+      head += "Connection: close\r\n\r\n";
       socket->write(head + response.body);
       socket->disconnectFromHost();
     });
+  }
+
+  static QByteArray reason(int status) {
+    switch (status) {
+      case 200: return "OK";
+      case 301: return "Moved Permanently";
+      case 302: return "Found";
+      case 404: return "Not Found";
+      default: return "Status";
+    }
   }
 
   QTcpServer server_;

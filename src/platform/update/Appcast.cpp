@@ -20,6 +20,8 @@ void readEnclosure(QXmlStreamReader& xml, AppcastItem& item) {
   if (item.displayVersionString.isEmpty()) {
     item.displayVersionString = a.value(ns, QLatin1String("shortVersionString")).toString().trimmed();
   }
+  item.edSignature = a.value(ns, QLatin1String("edSignature")).toString().trimmed();
+  item.dsaSignature = a.value(ns, QLatin1String("dsaSignature")).toString().trimmed();
   xml.skipCurrentElement();
 }
 

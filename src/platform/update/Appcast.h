@@ -21,6 +21,12 @@ struct AppcastItem {
   QUrl fileURL;                 // the enclosure to download
   qint64 contentLength = -1;    // the enclosure's announced size, -1 when not given
   QString mimeType;
+  // The enclosure's signatures as the feed gives them (base64), empty when absent. Nothing here can
+  // verify them: there is no key to check them with.
+  QString edSignature;
+  QString dsaSignature;
+
+  bool isSigned() const { return !edSignature.isEmpty() || !dsaSignature.isEmpty(); }
 };
 
 // An update feed: an RSS 2.0 channel whose items carry the version fields of the update namespace.

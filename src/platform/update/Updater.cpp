@@ -1,5 +1,6 @@
 #include "platform/update/Updater.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -9,6 +10,8 @@
 #include <QStandardPaths>
 
 #include "platform/log/Logger.h"
+#include "platform/update/UpdateAlert.h"
+#include "platform/update/UpdateDialog.h"
 #include "platform/update/Version.h"
 
 namespace quillet {
@@ -63,6 +66,20 @@ QString downloadFileName(const QUrl& url) {
   return name.left(200);
 }
 
+// `name` in `folder`, or the first of "name-1.ext", "name-2.ext", ... that is free: a download never
+// replaces a file the user already has there.
+QString freePath(const QString& folder, const QString& name) {
+  const QFileInfo plain(name);
+  QString suffix = plain.suffix().isEmpty() ? QString() : QLatin1Char('.') + plain.suffix();
+  if (plain.completeBaseName().endsWith(QLatin1String(".tar"))) suffix.prepend(QLatin1String(".tar"));
+  const QString stem = name.chopped(suffix.size());
+  QString candidate = folder + QLatin1Char('/') + name;
+  for (int n = 1; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++n) {
+    candidate = folder + QLatin1Char('/') + stem + QLatin1Char('-') + QString::number(n) + suffix;
+  }
+  return candidate;
+}
+
 }  // namespace
 
 Updater::Updater(QObject* parent) : QObject(parent), currentVersion_(QStringLiteral(QUILLET_VERSION)) {}
@@ -75,6 +92,7 @@ Updater::~Updater() {
     reply->abort();
   }
   if (downloadFile_) downloadFile_->cancelWriting();
+  if (QCoreApplication::instance()) delete alertDialog_.data();
 }
 
 QNetworkAccessManager& Updater::network() {
@@ -84,8 +102,26 @@ QNetworkAccessManager& Updater::network() {
 
 QString Updater::downloadFolder() const {
   if (!downloadFolder_.isEmpty()) return downloadFolder_;
-  return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-         QStringLiteral("/com.quilletapp.Quillet/Updates");
+  return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+}
+
+UpdateDialog* Updater::alertDialog() const { return alertDialog_.data(); }
+
+void Updater::showAlert(const UpdateAlert& alert, const std::optional<AppcastItem>& download) {
+  if (!showsAlerts_) return;
+  // Later, not now: the old dialog may be the one whose button started this.
+  if (UpdateDialog* old = alertDialog_.data()) {
+    old->hide();
+    old->deleteLater();
+  }
+  auto* dialog = new UpdateDialog(alert);
+  alertDialog_ = dialog;
+  if (download) {
+    connect(dialog, &UpdateDialog::downloadChosen, this, [this, item = *download] { downloadUpdate(item); });
+  }
+  dialog->show();
+  dialog->raise();
+  dialog->activateWindow();
 }
 
 void Updater::checkForUpdates() {
@@ -129,15 +165,19 @@ void Updater::feedFinished() {
   const std::optional<AppcastItem> update = bestUpdate(*appcast, currentVersion_);
   if (update) {
     if (delegate_) delegate_->didFindValidUpdate(*this, *update);
-  } else if (delegate_) {
-    delegate_->didNotFindUpdate(*this);
+    showAlert(UpdateAlert::updateAvailable(*update, currentVersion_), update);
+  } else {
+    if (delegate_) delegate_->didNotFindUpdate(*this);
+    showAlert(UpdateAlert::upToDate(currentVersion_));
   }
   emit checkFinished();
 }
 
 // Failures are not logged here: the delegate decides what goes into the log.
 void Updater::abortCheck(UpdateError::Code code, const QString& description) {
-  if (delegate_) delegate_->didAbortWithError(*this, UpdateError{code, description});
+  const UpdateError error{code, description};
+  if (delegate_) delegate_->didAbortWithError(*this, error);
+  showAlert(UpdateAlert::checkFailed(error));
   emit checkFinished();
 }
 
@@ -174,7 +214,7 @@ void Updater::downloadUpdate(const AppcastItem& item) {
     failDownload(UpdateError::Code::DownloadFailed, QStringLiteral("cannot create the folder %1").arg(folder));
     return;
   }
-  downloadFile_ = std::make_unique<QSaveFile>(folder + QLatin1Char('/') + downloadFileName(item.fileURL));
+  downloadFile_ = std::make_unique<QSaveFile>(freePath(folder, downloadFileName(item.fileURL)));
   if (!downloadFile_->open(QIODevice::WriteOnly)) {
     failDownload(UpdateError::Code::DownloadFailed,
                  QStringLiteral("cannot write %1: %2").arg(downloadFile_->fileName(), downloadFile_->errorString()));
@@ -220,6 +260,14 @@ void Updater::downloadEnded() {
   // Readable by the user and nothing more: a downloaded update is never something to run.
   QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   QLOG_DEBUG("update downloaded to {}", path);
+  const AppcastItem item = downloadItem_.value_or(AppcastItem{});
+  downloadItem_.reset();
+  if (item.isSigned()) {
+    QLOG_INFO("the update {} is signed in the feed, but there is no key to verify the signature with; it was not "
+              "verified",
+              path);
+  }
+  showAlert(UpdateAlert::downloaded(item, path));
   emit downloadFinished(path);
 }
 
@@ -230,7 +278,9 @@ void Updater::failDownload(UpdateError::Code code, const QString& description) {
   }
   const AppcastItem item = downloadItem_.value_or(AppcastItem{});
   downloadItem_.reset();
-  if (delegate_) delegate_->failedToDownloadUpdate(*this, item, UpdateError{code, description});
+  const UpdateError error{code, description};
+  if (delegate_) delegate_->failedToDownloadUpdate(*this, item, error);
+  showAlert(UpdateAlert::downloadFailed(error));
   emit downloadFinished(QString());
 }
 

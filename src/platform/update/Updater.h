@@ -16,7 +16,9 @@ class QSaveFile;
 
 namespace quillet {
 
+class UpdateDialog;
 class Updater;
+struct UpdateAlert;
 
 struct UpdateError {
   enum class Code {
@@ -43,8 +45,9 @@ class UpdaterDelegate {
 };
 
 // Checks an update feed on request and reports to its delegate. A download only fetches the update into
-// a private folder (never executable); nothing downloaded is ever opened, run or installed: on this
-// platform packages are installed by the user's package manager.
+// the user's Downloads folder (never executable); nothing downloaded is ever opened, run or installed:
+// on this platform packages are installed by the user's package manager. With alerts on, the user is
+// shown what a check found (with Download and Later for an update) and what became of a download.
 class Updater : public QObject {
   Q_OBJECT
 
@@ -64,9 +67,15 @@ class Updater : public QObject {
   // The version of the running program that the feed's versions are compared with.
   QString currentVersion() const { return currentVersion_; }
   void setCurrentVersion(const QString& version) { currentVersion_ = version; }
-  // Where downloads go; the user's cache folder unless set.
+  // Where downloads go; the user's Downloads folder unless set.
   QString downloadFolder() const;
   void setDownloadFolder(const QString& folder) { downloadFolder_ = folder; }
+
+  // Whether checks and downloads end with a dialog for the user; off unless set.
+  void setShowsAlerts(bool shows) { showsAlerts_ = shows; }
+  bool showsAlerts() const { return showsAlerts_; }
+  // The dialog on screen, if any; a new alert replaces it.
+  UpdateDialog* alertDialog() const;
 
   // Fetches the feed and reports. A request while a check runs is dropped (logged).
   void checkForUpdates();
@@ -91,6 +100,7 @@ class Updater : public QObject {
   void downloadReadyRead();
   void downloadEnded();
   void failDownload(UpdateError::Code code, const QString& description);
+  void showAlert(const UpdateAlert& alert, const std::optional<AppcastItem>& download = std::nullopt);
   QNetworkAccessManager& network();
 
   UpdaterDelegate* delegate_ = nullptr;
@@ -103,6 +113,8 @@ class Updater : public QObject {
   std::unique_ptr<QSaveFile> downloadFile_;
   std::optional<AppcastItem> downloadItem_;
   qint64 downloadedBytes_ = 0;
+  bool showsAlerts_ = false;
+  QPointer<UpdateDialog> alertDialog_;
 };
 
 }  // namespace quillet

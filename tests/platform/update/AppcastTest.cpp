@@ -50,6 +50,22 @@ TEST(AppcastTest, VersionElementWinsOverTheEnclosureWhereverItStands) {
   EXPECT_TRUE(feed->items[2].versionString.isEmpty());  // only the update namespace counts
 }
 
+TEST(AppcastTest, ReadsTheEnclosuresSignaturesInTheUpdateNamespaceOnly) {
+  const QByteArray xml = R"(<rss xmlns:s="http://www.andymatuschak.org/xml-namespaces/sparkle"><channel>
+      <item><enclosure url="https://x/a" s:edSignature=" ZWQ= "/></item>
+      <item><enclosure url="https://x/b" s:dsaSignature="ZHNh"/></item>
+      <item><enclosure url="https://x/c" edSignature="bm90IG91cnM="/></item>
+    </channel></rss>)";
+  const auto feed = Appcast::parse(xml);
+  ASSERT_TRUE(feed);
+  ASSERT_EQ(feed->items.size(), 3);
+  EXPECT_EQ(feed->items[0].edSignature, QStringLiteral("ZWQ="));
+  EXPECT_TRUE(feed->items[0].isSigned());
+  EXPECT_EQ(feed->items[1].dsaSignature, QStringLiteral("ZHNh"));
+  EXPECT_TRUE(feed->items[1].isSigned());
+  EXPECT_FALSE(feed->items[2].isSigned());
+}
+
 TEST(AppcastTest, RefusesWhatIsNotAFeed) {
   const char* rows[] = {
       "",

@@ -100,6 +100,7 @@ TEST_F(UpdaterTest, ReportsTheFeedThenTheVerdictOverFileAndLoopback) {
     }
   }
   EXPECT_EQ(server.requestedPaths(), QStringList({"/appcast.xml", "/appcast.xml"}));
+  EXPECT_EQ(updater.alertDialog(), nullptr) << "without alerts a check shows nothing";
 }
 
 TEST_F(UpdaterTest, AbortsWhenTheFeedCannotBeHadOrRead) {

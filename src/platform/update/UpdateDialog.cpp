@@ -1,0 +1,29 @@
+#include "platform/update/UpdateDialog.h"
+
+#include <QPushButton>
+
+namespace quillet {
+
+UpdateDialog::UpdateDialog(const UpdateAlert& alert, QWidget* parent) : QMessageBox(parent), alert_(alert) {
+  setObjectName(QLatin1String(kObjectName));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowModality(Qt::NonModal);
+  setWindowTitle(QStringLiteral("Software Update"));
+  const bool failed = alert.kind == UpdateAlert::Kind::CheckFailed || alert.kind == UpdateAlert::Kind::DownloadFailed;
+  setIcon(failed ? QMessageBox::Warning : QMessageBox::Information);
+  setText(alert.text);
+  setInformativeText(alert.informativeText);
+  if (alert.offersDownload()) {
+    download_ = addButton(QStringLiteral("Download"), QMessageBox::AcceptRole);
+    close_ = addButton(QStringLiteral("Later"), QMessageBox::RejectRole);
+    setDefaultButton(static_cast<QPushButton*>(download_));
+  } else {
+    close_ = addButton(QMessageBox::Ok);
+  }
+  setEscapeButton(close_);
+  connect(this, &QMessageBox::buttonClicked, this, [this](QAbstractButton* button) {
+    if (button && button == download_) emit downloadChosen();
+  });
+}
+
+}  // namespace quillet

@@ -120,7 +120,9 @@ TitleView::Frames TitleView::frames(QSize size, int noteWidth, int titleWidth, N
   const int centreX = size.width() / 2 + 17;
   f.title = QRect(centreX - width / 2, centreY - 10, width, 20);
   f.icon = QRect(f.title.left() - 5 - kIconSize, centreY - kIconSize / 2, kIconSize, kIconSize);
-  f.status = QRect(34, f.title.bottom() + 1, std::max(0, size.width() - 68), std::max(0, size.height() - f.title.bottom() - 2));
+  // The mode button shows only under the pointer; the status line may run beneath its lower end.
+  const int statusTop = f.title.bottom() + 3;
+  f.status = QRect(5, statusTop, std::max(0, size.width() - 10), std::max(0, size.height() - statusTop));
   return f;
 }
 

@@ -62,7 +62,7 @@ class TitleView : public QWidget {
   // text is `titleWidth` wide: the title centred 17 right of the middle, never wider than its text
   // nor than 70 % of the note; the icon 5 left of it; the mode button at the right end in
   // application mode, at the left end in document mode; the status line across the strip under
-  // the title, clear of the mode button.
+  // the title.
   static Frames frames(QSize size, int noteWidth, int titleWidth, NoteMode mode);
 
  protected:

@@ -168,6 +168,7 @@ void CustomTextView::endEditing() {
   // place (a list command over the selection) leaves the view where the user had it.
   horizontalScrollBar()->setValue(scrollBeforeEditing_.x());
   verticalScrollBar()->setValue(scrollBeforeEditing_.y());
+  ensureCursorVisible();
 }
 
 void CustomTextView::replaceCharactersInRange(TextRange range, const AttributedString& replacement) {

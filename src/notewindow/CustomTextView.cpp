@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 
@@ -148,6 +149,7 @@ bool CustomTextView::shouldChangeTextInRange(TextRange range, const std::optiona
 
 void CustomTextView::beginEditing() {
   if (editingDepth_++ > 0) return;
+  scrollBeforeEditing_ = QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
   ++quiet_;
   editCursor_ = QTextCursor(document());
   editCursor_.beginEditBlock();
@@ -162,6 +164,11 @@ void CustomTextView::endEditing() {
   editCursor_.endEditBlock();
   editCursor_ = QTextCursor();
   --quiet_;
+  // Replacing lines the view's selection spans makes the text edit jump to the top; an edit in
+  // place (a list command over the selection) leaves the view where the user had it.
+  horizontalScrollBar()->setValue(scrollBeforeEditing_.x());
+  verticalScrollBar()->setValue(scrollBeforeEditing_.y());
+  ensureCursorVisible();
 }
 
 void CustomTextView::replaceCharactersInRange(TextRange range, const AttributedString& replacement) {

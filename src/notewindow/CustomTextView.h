@@ -131,6 +131,7 @@ class CustomTextView : public QTextEdit {
   bool movingSelection_ = false;
   bool arrowShown_ = false;
   QTextCursor editCursor_;
+  QPoint scrollBeforeEditing_;  // where the view stood when the outermost beginEditing came
 };
 
 }  // namespace quillet

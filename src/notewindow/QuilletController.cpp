@@ -57,6 +57,7 @@ void QuilletController::setNoteView(QuilletView* view) {
   noteView_ = view;
   if (view && view->buttonBarView()) view->buttonBarView()->setDelegate(this);
   textViewController_->setNoteTextView(view ? view->textView() : nullptr);
+  textViewController_->setStatusLabel(view ? view->titleView()->statusLabel() : nullptr);
   textViewController_->disableUI();
   textViewController_->setButtonBarView(view ? view->buttonBarView() : nullptr);
 }
@@ -78,20 +79,22 @@ void QuilletController::setPrefferedMode() {
 }
 
 void QuilletController::handleAppMode() {
-  textViewController_->setCurrentNote(QuilletManager::shared().appNoteForApp(currentContext().appID));
-  postNoteStatusNotification();
+  const QString appID = currentContext().appID;
+  showNote(QuilletManager::shared().appNoteForApp(appID), appID, appID);
 }
 
 void QuilletController::handleDocMode() {
   const NoteContext context = currentContext();
-  std::shared_ptr<Quillet> found;
-  for (const auto& note : QuilletManager::shared().docNotesForApp(context.appID, QuilletManager::Scope::WholeStore)) {
-    if (note->docID() == context.docID) {
-      found = note;
-      break;
-    }
-  }
-  textViewController_->setCurrentNote(found);
+  // Another spelling of the document id (composed or decomposed accents) is the same document.
+  QuilletManager& manager = QuilletManager::shared();
+  showNote(QuilletManager::docNoteFor(context.docID, manager.docNotesForApp(context.appID, QuilletManager::Scope::WholeStore)),
+           context.appID, context.docID);
+}
+
+void QuilletController::showNote(const std::shared_ptr<Quillet>& note, const QString& appID, const QString& docID) {
+  textViewController_->setCurrentNote(note);
+  // What was typed for this pair before its note could be made comes back with it.
+  if (!note) textViewController_->showPendingTextOf(appID, docID);
   postNoteStatusNotification();
 }
 
@@ -121,8 +124,10 @@ void QuilletController::handleShouldCreateQuillet(const Notification& notificati
   QLOG_INFO("hasNote = {}", manager.hasNoteFor(context.appID, docID, QuilletManager::Scope::WholeStore));
   std::shared_ptr<Quillet> created = manager.createNote(context.appID, docID, *content);
   if (!created) {
-    // Clearing the editor now would throw away what was just typed; the next change asks again.
+    // Clearing the editor now would throw away what was just typed: it stays there, pending, and
+    // the next change, the retries and quitting ask again.
     QLOG_ERROR("no note could be made for ({}, {}); the text stays in the editor", context.appID, docID);
+    textViewController_->keepUncreatedText(context.appID, docID);
     return;
   }
   textViewController_->setCurrentNote(created);

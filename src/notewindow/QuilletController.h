@@ -65,6 +65,9 @@ class QuilletController : public ButtonBarViewDelegate {
   void settingsButtonClicked() override;
 
  private:
+  // Makes `note` (none: the pair has none) the editor's note and says whether there is one.
+  void showNote(const std::shared_ptr<Quillet>& note, const QString& appID, const QString& docID);
+
   NotificationCenter& center_;
   std::unique_ptr<QuilletTextViewController> textViewController_;
   std::unique_ptr<SettingsMenuController> settingsMenuController_;

@@ -6,6 +6,7 @@
 #include "notewindow/ButtonBarView.h"
 #include "notewindow/CustomTextView.h"
 #include "notewindow/LinkDetector.h"
+#include "notewindow/PendingNoteTexts.h"
 #include "notewindow/QLButton.h"
 #include "notewindow/ThemeManager.h"
 #include "platform/appkit/Color.h"
@@ -34,9 +35,20 @@ bool samePair(const Quillet& a, const Quillet& b) {
   return canonicallyEqual(a.appBundleID(), b.appBundleID()) && canonicallyEqual(a.docID(), b.docID());
 }
 
+bool samePair(const std::pair<QString, QString>& pair, const QString& bundleID, const QString& docID) {
+  return canonicallyEqual(pair.first, bundleID) && canonicallyEqual(pair.second, docID);
+}
+
 }  // namespace
 
-QuilletTextViewController::QuilletTextViewController(NotificationCenter& center) : center_(center) {}
+QuilletTextViewController::QuilletTextViewController(NotificationCenter& center) : center_(center) {
+  PendingNoteTexts& pending = PendingNoteTexts::shared();
+  connect(&pending, &PendingNoteTexts::saved, this,
+          [this](const QString& bundleID, const QString& docID) { handlePendingSaved(bundleID, docID); });
+  connect(&pending, &PendingNoteTexts::changed, this, [this](const QString& bundleID, const QString& docID) {
+    if (shows(bundleID, docID)) updateStatus();
+  });
+}
 
 QuilletTextViewController::~QuilletTextViewController() { center_.removeObserver(this); }
 
@@ -91,19 +103,41 @@ void QuilletTextViewController::setNoteTextView(CustomTextView* view) {
 
 void QuilletTextViewController::setCurrentNote(std::shared_ptr<Quillet> note) {
   const bool keepUndo = emptiedByUser_ && !note;
-  // A note made from what was just typed shows that same text.
-  if (note && !currentNote_ && !isForBrowser_ && noteTextView_ && noteTextView_->length() > 0) {
-    shownNote_ = std::pair(note->appBundleID(), note->docID());
+  // Leaving a note whose text is pending tries once more to save it.
+  if (currentNote_ && currentNote_ != note && !currentNote_->isInvalidated()) {
+    PendingNoteTexts& pending = PendingNoteTexts::shared();
+    const QString bundleID = currentNote_->appBundleID(), docID = currentNote_->docID();
+    if (pending.isPending(bundleID, docID)) pending.retry(bundleID, docID);
   }
+  // A note made from what was just typed shows that same text.
+  const bool madeFromTyping = note && !currentNote_ && !isForBrowser_ && noteTextView_ && noteTextView_->length() > 0;
+  if (madeFromTyping) shownNote_ = NotePair(note->appBundleID(), note->docID());
+  // After failed attempts, the editor holds newer text than any file or pending copy.
+  const bool typedWhileUncreated =
+      madeFromTyping && uncreatedPair_ && samePair(*uncreatedPair_, note->appBundleID(), note->docID());
+  uncreatedPair_.reset();
   currentNote_ = std::move(note);
+  if (currentNote_ && typedWhileUncreated) {
+    readOnly_ = false;
+    readOnlyReason_.clear();
+    const std::optional<QString> path = filePathOf(*currentNote_);
+    if (path) loadedStamp_ = stampOf(*path);
+    enableUI();
+    showLabelsFor(*currentNote_);
+    save(currentNote_);
+    updateStatus();
+    return;
+  }
   if (currentNote_) {
     reloadCurrentNote();
     if (isForBrowser_) enableUI();
     return;
   }
   readOnly_ = false;
+  readOnlyReason_.clear();
   loadedStamp_.reset();
   shownNote_.reset();
+  updateStatus();
   if (isForBrowser_) {
     if (noteTextView_) noteTextView_->setAttributedString({});
     clearLabels();
@@ -201,11 +235,14 @@ QuilletTextViewController::FileStamp QuilletTextViewController::stampOf(const QS
 
 void QuilletTextViewController::reloadCurrentNote() {
   readOnly_ = false;
+  readOnlyReason_.clear();
+  readOnlyDetail_.clear();
   loadedStamp_.reset();
   if (!currentNote_ || currentNote_->isInvalidated()) {
     if (noteTextView_) noteTextView_->setAttributedString({});
     shownNote_.reset();
     clearLabels();
+    updateStatus();
     return;
   }
   const std::pair<QString, QString> pair(currentNote_->appBundleID(), currentNote_->docID());
@@ -217,19 +254,33 @@ void QuilletTextViewController::reloadCurrentNote() {
   QLOG_INFO("url is {}", path.value_or(QStringLiteral("(none)")));
   if (!noteTextView_) return;
 
+  const QLTheme& theme = ThemeManager::shared().currentTheme();
+  const QColor color = isForBrowser_ ? QColor(Qt::black) : theme.textColor;
+  // What was typed and could not be saved yet is the note's newest text, not the file's.
+  if (const auto pendingText = PendingNoteTexts::shared().textFor(pair.first, pair.second)) {
+    noteTextView_->setAttributedString(*pendingText);
+    noteTextView_->setTextColor(color);
+    noteTextView_->setEditable(true);
+    if (!selection.empty()) noteTextView_->setSelectedRanges(selection);
+    if (path) loadedStamp_ = stampOf(*path);
+    showLabelsFor(*currentNote_);
+    updateStatus();
+    return;
+  }
+
   RTFD::ReadError error = RTFD::ReadError::None;
   QString why;
   QString damage;
   std::optional<AttributedString> text;
   if (path) text = RTFD::read(*path, &error, &why, &damage);
-  const QLTheme& theme = ThemeManager::shared().currentTheme();
-  const QColor color = isForBrowser_ ? QColor(Qt::black) : theme.textColor;
   if (text) {
     noteTextView_->setAttributedString(*text);
     if (!damage.isEmpty()) {
       QLOG_ERROR("{} is damaged ({}); it is shown read-only so that saving cannot lose what was not read", *path,
                  damage);
       readOnly_ = true;
+      readOnlyReason_ = QString::fromUtf8(StatusTexts::Damaged);
+      readOnlyDetail_ = *path + QStringLiteral(": ") + damage;
     }
   } else if (path && error == RTFD::ReadError::Missing) {
     // Not written yet: an empty note that the next save creates.
@@ -240,12 +291,15 @@ void QuilletTextViewController::reloadCurrentNote() {
     if (path) QLOG_ERROR("{}; the note is shown read-only and will not be overwritten", why);
     noteTextView_->setAttributedString({});
     readOnly_ = true;
+    readOnlyReason_ = QString::fromUtf8(path ? StatusTexts::Unreadable : StatusTexts::NoFile);
+    readOnlyDetail_ = path ? why : QString();
   }
   noteTextView_->setTextColor(color);
   noteTextView_->setEditable(!readOnly_);
   if (!selection.empty()) noteTextView_->setSelectedRanges(selection);
   if (path) loadedStamp_ = stampOf(*path);
   showLabelsFor(*currentNote_);
+  updateStatus();
 }
 
 void QuilletTextViewController::showLabelsFor(const Quillet& note) {
@@ -271,6 +325,13 @@ void QuilletTextViewController::clearLabels() {
 void QuilletTextViewController::textDidChange() {
   if (!currentNote_) {
     if (isForBrowser_) return;
+    if (uncreatedPair_ && noteTextView_ && noteTextView_->length() == 0) {
+      // Emptied before its note could be made: there is nothing left to keep or create.
+      PendingNoteTexts::shared().discard(uncreatedPair_->first, uncreatedPair_->second);
+      uncreatedPair_.reset();
+      updateStatus();
+      return;
+    }
     QLOG_INFO("posting should create");
     if (noteTextView_) {
       center_.post(QString::fromLatin1(Notifications::ShouldCreateNewQuillet), noteTextView_->attributedString());
@@ -322,11 +383,90 @@ void QuilletTextViewController::save(const std::shared_ptr<Quillet>& note) {
     noteTextView_->setSelectedRanges(selection);
   }
   QString error;
-  if (!RTFD::write(*path, text, &error)) {
-    QLOG_ERROR("could not save {}: {}; the text stays in the editor", *path, error);
+  if (!PendingNoteTexts::shared().save(note->appBundleID(), note->docID(), *path, text, &error)) {
+    QLOG_ERROR("could not save {}: {}; the text stays in the editor and is tried again", *path, error);
     return;
   }
   loadedStamp_ = stampOf(*path);
+}
+
+// ---- Texts not saved yet
+
+std::optional<QuilletTextViewController::NotePair> QuilletTextViewController::shownPair() const {
+  if (currentNote_) return NotePair(currentNote_->appBundleID(), currentNote_->docID());
+  return uncreatedPair_;
+}
+
+bool QuilletTextViewController::shows(const QString& bundleID, const QString& docID) const {
+  const std::optional<NotePair> pair = shownPair();
+  return pair && samePair(*pair, bundleID, docID);
+}
+
+bool QuilletTextViewController::isUnsaved() const {
+  const std::optional<NotePair> pair = shownPair();
+  return pair && PendingNoteTexts::shared().isPending(pair->first, pair->second);
+}
+
+void QuilletTextViewController::keepUncreatedText(const QString& bundleID, const QString& docID) {
+  if (currentNote_ || !noteTextView_) return;
+  uncreatedPair_ = NotePair(bundleID, docID);
+  // A document id that can have no note file never gets a note: retrying it would only repeat
+  // the refusal, so its text stays in the editor alone.
+  if (RTFFileManager::shared().fileURLFor(bundleID, docID)) {
+    PendingNoteTexts::shared().keepUncreated(bundleID, docID, noteTextView_->attributedString());
+  }
+  updateStatus();
+}
+
+void QuilletTextViewController::showPendingTextOf(const QString& bundleID, const QString& docID) {
+  if (currentNote_ || isForBrowser_ || !noteTextView_) return;
+  PendingNoteTexts& pending = PendingNoteTexts::shared();
+  if (!pending.isPending(bundleID, docID)) return;
+  if (pending.retry(bundleID, docID)) {
+    if (const auto note = QuilletManager::shared().noteFor(bundleID, docID)) setCurrentNote(note);
+    return;
+  }
+  const std::optional<AttributedString> text = pending.textFor(bundleID, docID);
+  if (!text) return;
+  noteTextView_->setAttributedString(*text);
+  noteTextView_->setTextColor(ThemeManager::shared().currentTheme().textColor);
+  uncreatedPair_ = NotePair(bundleID, docID);
+  updateStatus();
+}
+
+void QuilletTextViewController::handlePendingSaved(const QString& bundleID, const QString& docID) {
+  if (!shows(bundleID, docID)) return;
+  if (currentNote_) {
+    // Written by a retry: the file is this editor's text, not another program's.
+    if (const std::optional<QString> path = filePathOf(*currentNote_)) loadedStamp_ = stampOf(*path);
+    updateStatus();
+    return;
+  }
+  // A retry made the note this editor could not create: it is the note shown from now on.
+  if (const auto note = QuilletManager::shared().noteFor(bundleID, docID)) setCurrentNote(note);
+}
+
+void QuilletTextViewController::setStatusLabel(QLabel* label) {
+  statusLabel_ = label;
+  updateStatus();
+}
+
+void QuilletTextViewController::updateStatus() {
+  if (!statusLabel_) return;
+  QString text, detail;
+  if (readOnly_) {
+    text = readOnlyReason_;
+    detail = readOnlyDetail_;
+  } else if (isUnsaved()) {
+    text = QString::fromUtf8(StatusTexts::NotSaved);
+    const NotePair pair = *shownPair();
+    detail = PendingNoteTexts::shared().errorFor(pair.first, pair.second);
+  } else if (!currentNote_ && uncreatedPair_) {
+    text = QString::fromUtf8(StatusTexts::CannotSave);
+  }
+  statusLabel_->setText(text);
+  statusLabel_->setToolTip(detail);
+  statusLabel_->setVisible(!text.isEmpty());
 }
 
 // ---- Format state

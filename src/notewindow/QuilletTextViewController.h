@@ -25,6 +25,10 @@ struct Notification;
 // A note file it cannot read, or reads only in part, is shown read-only and never written: saving
 // would replace the note with less than it holds. A file that another program changed since it
 // was loaded is shown as it now is, not overwritten.
+//
+// A save that fails keeps the text as the note's pending text (PendingNoteTexts), which every
+// editor shows in place of the file until a save succeeds; so does a note that could not be
+// created. The status line says when the shown note is not saved or is read-only, and why.
 class QuilletTextViewController : public QObject {
   Q_OBJECT
 
@@ -46,6 +50,15 @@ class QuilletTextViewController : public QObject {
 
   static constexpr unsigned kLinkColor = 0x3C75B8;
 
+  // What the status line says.
+  struct StatusTexts {
+    static constexpr const char* NotSaved = "Not saved. Quillet keeps trying.";
+    static constexpr const char* CannotSave = "Not saved: this document can’t have a note.";
+    static constexpr const char* Damaged = "Read-only: the file is damaged.";
+    static constexpr const char* Unreadable = "Read-only: the file can’t be read.";
+    static constexpr const char* NoFile = "Read-only: this note has no file.";
+  };
+
   explicit QuilletTextViewController(NotificationCenter& center);
   ~QuilletTextViewController() override;
 
@@ -55,6 +68,9 @@ class QuilletTextViewController : public QObject {
   void setNoteTitleLabel(QLabel* label) { noteTitleLabel_ = label; }
   QLabel* noteIconImageView() const { return noteIconImageView_; }
   void setNoteIconImageView(QLabel* view) { noteIconImageView_ = view; }
+  // The line that says the shown note is not saved or read-only; hidden while there is nothing to say.
+  QLabel* statusLabel() const { return statusLabel_; }
+  void setStatusLabel(QLabel* label);
 
   bool isForBrowser() const { return isForBrowser_; }
   void setIsForBrowser(bool forBrowser);
@@ -82,6 +98,15 @@ class QuilletTextViewController : public QObject {
 
   // True while the shown note's file could not be read whole.
   bool isReadOnly() const { return readOnly_; }
+  // True while the text shown is not in the note's file (or the note could not be created).
+  bool isUnsaved() const;
+
+  // The note window, after the note for (bundle id, document id) could not be created from what
+  // was typed: the text stays in the editor as the pair's pending text.
+  void keepUncreatedText(const QString& bundleID, const QString& docID);
+  // The note window, when the context's pair has no note: shows the pair's pending text, if it
+  // has one, after trying once more to create the note (which is then shown).
+  void showPendingTextOf(const QString& bundleID, const QString& docID);
 
   void registerForNotifications();
   void enableUI();
@@ -113,7 +138,14 @@ class QuilletTextViewController : public QObject {
   };
   static FileStamp stampOf(const QString& path);
 
+  using NotePair = std::pair<QString, QString>;
   std::optional<QString> filePathOf(const Quillet& note) const;
+  // The pair whose text the editor shows: its note's, or the one it could not create.
+  std::optional<NotePair> shownPair() const;
+  bool shows(const QString& bundleID, const QString& docID) const;
+  void handlePendingSaved(const QString& bundleID, const QString& docID);
+  void updateStatus();
+  void showText(const AttributedString& text, const std::vector<TextRange>& selection);
   void save(const std::shared_ptr<Quillet>& note);
   void showNoNote();
   void showLabelsFor(const Quillet& note);
@@ -131,10 +163,14 @@ class QuilletTextViewController : public QObject {
   QPointer<CustomTextView> noteTextView_;
   std::shared_ptr<Quillet> currentNote_;
   bool readOnly_ = false;
+  QString readOnlyReason_, readOnlyDetail_;  // what the status line says, and its tool tip
+  QPointer<QLabel> statusLabel_;
+  // Set while the note window holds typed text for a pair whose note could not be created.
+  std::optional<NotePair> uncreatedPair_;
   std::optional<FileStamp> loadedStamp_;  // the file as last read or written by this editor
   // The note whose text the view shows, so that reloading the same note keeps the caret where
   // the user is typing.
-  std::optional<std::pair<QString, QString>> shownNote_;
+  std::optional<NotePair> shownNote_;
   // Set while the deletion of the note this editor emptied runs: clearing the note then keeps the
   // undo history, so the text can come back.
   bool emptiedByUser_ = false;

@@ -16,13 +16,6 @@
 namespace quillet {
 
 namespace {
-
-// The screen under the status item, for keeping the attached note on it; none when no screen
-// holds the item (the note is then placed by the plain rule).
-QRectF screenOf(const QRectF& anchor) {
-  const QScreen* screen = QGuiApplication::screenAt(anchor.center().toPoint());
-  return screen ? QRectF(screen->geometry()) : QRectF();
-}
 constexpr int kHandleWidth = 6;
 }
 
@@ -68,7 +61,8 @@ QuilletWindow::QuilletWindow(Collaborators c)
       preferences_(c.preferences ? *c.preferences : PreferencesManager::shared()),
       defaults_(c.defaults ? *c.defaults : preferences_.defaults()),
       statusItemFrame_(c.statusItemFrame ? std::move(c.statusItemFrame)
-                                         : [] { return StatusItemController::shared().anchorRect(); }) {
+                                         : [] { return StatusItemController::shared().anchorRect(); }),
+      screens_(c.screens ? std::move(c.screens) : desktopScreens) {
   setAttribute(Qt::WA_TranslucentBackground);
   setMouseTracking(true);
   setWindowTitle(QStringLiteral("Quillet"));
@@ -80,6 +74,22 @@ QuilletWindow::QuilletWindow(Collaborators c)
 }
 
 QuilletWindow::~QuilletWindow() = default;
+
+QList<QRectF> QuilletWindow::desktopScreens() {
+  QList<QRectF> screens;
+  for (QScreen* screen : QGuiApplication::screens()) screens << QRectF(screen->geometry());
+  return screens;
+}
+
+QRectF QuilletWindow::statusItemScreen(const QRectF& anchor) const {
+  return WindowGeometry::screenHolding(anchor, screens_());
+}
+
+void QuilletWindow::aimArrow(const QRectF& anchor) {
+  if (QuilletWindowContentView* content = noteContentView()) {
+    content->popOverArrowView()->setTipX(WindowGeometry::arrowTipX(anchor, frame()));
+  }
+}
 
 void QuilletWindow::setContentView(QWidget* view) {
   if (contentView_ && contentView_ != view) contentView_->deleteLater();
@@ -125,9 +135,9 @@ void QuilletWindow::positionWindow() {
     const QRectF placed = inLiveResize_
                               ? QRectF(centerX_ - std::floor(current.width() * 0.5), current.top(), current.width(),
                                        current.height())
-                              : WindowGeometry::attachedFrameOnScreen(anchor, current.size(), screenOf(anchor));
+                              : WindowGeometry::attachedFrameOnScreen(anchor, current.size(), statusItemScreen(anchor));
     setBaseFrame(placed);
-    content->popOverArrowView()->setTipX(WindowGeometry::arrowTipX(anchor, placed));
+    aimArrow(anchor);
     if (isCollapsed_) expandToHeight(WindowGeometry::kExpandedHeight);
     // Vapel mode is for a free-standing window only: one hung under the status item is opaque.
     setWindowOpacity(1.0);
@@ -182,7 +192,16 @@ void QuilletWindow::setFrame(const QRectF& requested, bool) {
     setBaseFrame(requested);
     return;
   }
-  setBaseFrame(WindowGeometry::liveResizeFrame(requested, frame(), centerX_));
+  if (!attached_) {
+    setBaseFrame(WindowGeometry::liveResizeFrame(requested, frame(), centerX_));
+    return;
+  }
+  // An attached window stays centred under the status item. Grown about that centre near the
+  // screen's edge it would reach past it, taking the settings button out of reach: it gives way
+  // sideways instead, and comes back under the item as it narrows.
+  const QRectF anchor = statusItemFrame_();
+  setBaseFrame(WindowGeometry::movedSidewaysOnto(WindowGeometry::liveResizeFrame(requested, frame(), anchor.center().x()),
+                                                 statusItemScreen(anchor)));
 }
 
 void QuilletWindow::setBaseFrame(const QRectF& next) {
@@ -227,6 +246,7 @@ void QuilletWindow::windowWillStartLiveResize() { centerX_ = frame().center().x(
 void QuilletWindow::windowDidResize() {
   QuilletWindowContentView* content = noteContentView();
   if (!content) return;
+  if (attached_) aimArrow(statusItemFrame_());
   content->popOverArrowView()->update();
   content->updateNoteViewConstraints();
 }

@@ -31,7 +31,12 @@ class QuilletWindow : public QWidget {
     UserDefaults* defaults = nullptr;
     // Where the status item is on the screen; the status item controller's, unless given.
     std::function<QRectF()> statusItemFrame;
+    // The screens' frames; the desktop's, unless given.
+    std::function<QList<QRectF>()> screens;
   };
+
+  // The frames of the desktop's screens.
+  static QList<QRectF> desktopScreens();
 
   QuilletWindow();
   explicit QuilletWindow(Collaborators collaborators);
@@ -90,11 +95,17 @@ class QuilletWindow : public QWidget {
   class ResizeHandle;
   // Sets the frame as it is, rounded to whole pixels.
   void setBaseFrame(const QRectF& frame);
+  // The screen under the status item, for keeping the attached note on it; empty when no screen
+  // holds the item (the note is then placed by the plain rule).
+  QRectF statusItemScreen(const QRectF& anchor) const;
+  // Points the arrow at the status item from where the window now is.
+  void aimArrow(const QRectF& anchor);
   void layoutChildren();
 
   PreferencesManager& preferences_;
   UserDefaults& defaults_;
   std::function<QRectF()> statusItemFrame_;
+  std::function<QList<QRectF>()> screens_;
   bool isCollapsed_ = false;
   bool attached_ = true;
   double centerX_ = 0;

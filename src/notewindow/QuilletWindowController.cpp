@@ -1,7 +1,5 @@
 #include "notewindow/QuilletWindowController.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 
 #include "context/ContextObserver.h"
 #include "context/GlobalEventTracker.h"
@@ -15,16 +13,6 @@
 #include "store/QuilletManager.h"
 
 namespace quillet {
-
-namespace {
-
-QList<QRectF> desktopScreens() {
-  QList<QRectF> screens;
-  for (QScreen* screen : QGuiApplication::screens()) screens << QRectF(screen->geometry());
-  return screens;
-}
-
-}  // namespace
 
 QuilletWindowController::QuilletWindowController(QuilletWindow& window)
     : QuilletWindowController(window, Collaborators{}) {}
@@ -40,7 +28,7 @@ QuilletWindowController::QuilletWindowController(QuilletWindow& window, Collabor
                                : [](const QString& app, const QString& doc) {
                                    return QuilletManager::shared().hasNoteFor(app, doc);
                                  }),
-      screens_(c.screens ? std::move(c.screens) : desktopScreens) {
+      screens_(c.screens ? std::move(c.screens) : QuilletWindow::desktopScreens) {
   // The note controller first: it must hear "ContextChanged" before the views and this controller.
   if (c.makeNoteController) quilletController_ = c.makeNoteController();
   if (!c.content.preferences) c.content.preferences = &preferences_;

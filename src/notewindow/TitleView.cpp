@@ -30,7 +30,8 @@ TitleView::TitleView(NotificationCenter& center, QWidget* parent)
       center_(center),
       iconImageView_(new QLabel(this)),
       titleLabel_(new QLabel(this)),
-      modeButton_(new QToolButton(this)) {
+      modeButton_(new QToolButton(this)),
+      statusLabel_(new QLabel(this)) {
   titleLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   titleLabel_->setAlignment(Qt::AlignCenter);
   titleLabel_->setAutoFillBackground(false);
@@ -39,6 +40,11 @@ TitleView::TitleView(NotificationCenter& center, QWidget* parent)
   modeButton_->setFocusPolicy(Qt::NoFocus);
   modeButton_->setIconSize(QSize(24, 30));
   modeButton_->hide();
+  statusLabel_->setAlignment(Qt::AlignCenter);
+  QFont small = statusLabel_->font();
+  small.setPointSizeF(small.pointSizeF() * 0.8);
+  statusLabel_->setFont(small);
+  statusLabel_->hide();
   connect(modeButton_, &QToolButton::clicked, this, [this] { modeButtonClicked(); });
   center_.addObserver(QString::fromLatin1(ContextObserver::Notifications::ContextChanged), this,
                       [this](const Notification&) { handleContextChanged(); });
@@ -81,6 +87,7 @@ void TitleView::updateButton() {
 void TitleView::updateTitle() {
   const NoteContext context = ContextObserver::shared().currentContext();
   setTextColor(titleLabel_, ThemeManager::shared().currentTheme().textColor);
+  setTextColor(statusLabel_, ThemeManager::shared().currentTheme().textColor);
   title_ = mode_ == NoteMode::doc ? context.docID : AppNameProvider::displayNameForBundleID(context.appID);
   titleLabel_->setToolTip(title_);
 }
@@ -98,7 +105,10 @@ void TitleView::updateImage() {
   }
 }
 
-void TitleView::applyTheme() { setTextColor(titleLabel_, ThemeManager::shared().currentTheme().textColor); }
+void TitleView::applyTheme() {
+  setTextColor(titleLabel_, ThemeManager::shared().currentTheme().textColor);
+  setTextColor(statusLabel_, ThemeManager::shared().currentTheme().textColor);
+}
 
 TitleView::Frames TitleView::frames(QSize size, int noteWidth, int titleWidth, NoteMode mode) {
   Frames f;
@@ -110,6 +120,9 @@ TitleView::Frames TitleView::frames(QSize size, int noteWidth, int titleWidth, N
   const int centreX = size.width() / 2 + 17;
   f.title = QRect(centreX - width / 2, centreY - 10, width, 20);
   f.icon = QRect(f.title.left() - 5 - kIconSize, centreY - kIconSize / 2, kIconSize, kIconSize);
+  // The mode button shows only under the pointer; the status line may run beneath its lower end.
+  const int statusTop = f.title.bottom() + 3;
+  f.status = QRect(5, statusTop, std::max(0, size.width() - 10), std::max(0, size.height() - statusTop));
   return f;
 }
 
@@ -121,6 +134,7 @@ void TitleView::updateConstraints() {
   modeButton_->setGeometry(f.modeButton);
   iconImageView_->setGeometry(f.icon);
   titleLabel_->setGeometry(f.title);
+  statusLabel_->setGeometry(f.status);
   titleLabel_->setText(metrics.elidedText(title_, Qt::ElideMiddle, f.title.width()));
 }
 
@@ -131,6 +145,11 @@ void TitleView::enterEvent(QEnterEvent* event) {
 
 void TitleView::leaveEvent(QEvent* event) {
   modeButton_->hide();
+  statusLabel_->setAlignment(Qt::AlignCenter);
+  QFont small = statusLabel_->font();
+  small.setPointSizeF(small.pointSizeF() * 0.8);
+  statusLabel_->setFont(small);
+  statusLabel_->hide();
   QWidget::leaveEvent(event);
 }
 

@@ -15,7 +15,8 @@ enum class NoteMode { app, doc };
 // The band at the bottom of the note that says which note is shown: the icon and the title of the
 // application (application mode) or the document (document mode), and, while the pointer is over
 // it and the context has a document, the button that switches between the two. It owns the mode:
-// every assignment announces it, and the note controller loads the note of that mode.
+// every assignment announces it, and the note controller loads the note of that mode. Under the
+// title, a status line says when the note is not saved or is read-only (hidden otherwise).
 class TitleView : public QWidget {
   Q_OBJECT
 
@@ -37,6 +38,7 @@ class TitleView : public QWidget {
   QLabel* iconImageView() const { return iconImageView_; }
   QLabel* titleLabel() const { return titleLabel_; }
   QToolButton* modeButton() const { return modeButton_; }
+  QLabel* statusLabel() const { return statusLabel_; }
   // The whole title; the label may show it shortened in the middle.
   const QString& title() const { return title_; }
 
@@ -54,11 +56,13 @@ class TitleView : public QWidget {
     QRect modeButton;
     QRect icon;
     QRect title;
+    QRect status;
   };
   // Where the parts go in a strip of `size` inside a note `noteWidth` wide, for a title whose
   // text is `titleWidth` wide: the title centred 17 right of the middle, never wider than its text
   // nor than 70 % of the note; the icon 5 left of it; the mode button at the right end in
-  // application mode, at the left end in document mode.
+  // application mode, at the left end in document mode; the status line across the strip under
+  // the title.
   static Frames frames(QSize size, int noteWidth, int titleWidth, NoteMode mode);
 
  protected:
@@ -72,6 +76,7 @@ class TitleView : public QWidget {
   QLabel* iconImageView_;
   QLabel* titleLabel_;
   QToolButton* modeButton_;
+  QLabel* statusLabel_;
   QString title_;
 };
 

@@ -28,11 +28,22 @@ QRectF attachedFrame(const QRectF& anchor, const QSizeF& size) {
 }
 
 QRectF attachedFrameOnScreen(const QRectF& anchor, const QSizeF& size, const QRectF& screen) {
-  QRectF frame = attachedFrame(anchor, size);
-  if (screen.isEmpty() || frame.width() >= screen.width()) return frame;
-  if (frame.right() > screen.right()) frame.moveRight(screen.right());
-  if (frame.left() < screen.left()) frame.moveLeft(screen.left());
-  return frame;
+  return movedSidewaysOnto(attachedFrame(anchor, size), screen);
+}
+
+QRectF movedSidewaysOnto(const QRectF& frame, const QRectF& screen) {
+  QRectF moved = frame;
+  if (screen.isEmpty() || moved.width() >= screen.width()) return moved;
+  if (moved.right() > screen.right()) moved.moveRight(screen.right());
+  if (moved.left() < screen.left()) moved.moveLeft(screen.left());
+  return moved;
+}
+
+QRectF screenHolding(const QRectF& anchor, const QList<QRectF>& screens) {
+  for (const QRectF& screen : screens) {
+    if (screen.contains(anchor.center())) return screen;
+  }
+  return QRectF();
 }
 
 double arrowTipX(const QRectF& anchor, const QRectF& frame) { return anchor.center().x() - frame.left(); }

@@ -43,6 +43,11 @@ QRectF attachedFrame(const QRectF& anchor, const QSizeF& size);
 // The attached frame moved sideways just enough to lie within `screen` (a tray at the far end of a
 // panel would otherwise push part of the note off the screen). Nothing moves when it fits.
 QRectF attachedFrameOnScreen(const QRectF& anchor, const QSizeF& size, const QRectF& screen);
+// `frame` moved sideways just enough to lie within `screen`; kept as it is when it fits, when it is
+// wider than the screen or when there is no screen.
+QRectF movedSidewaysOnto(const QRectF& frame, const QRectF& screen);
+// The screen that holds the centre of `anchor`; an empty rectangle when none does.
+QRectF screenHolding(const QRectF& anchor, const QList<QRectF>& screens);
 // Where, across a window at `frame`, the arrow's tip must stand to point at `anchor`.
 double arrowTipX(const QRectF& anchor, const QRectF& frame);
 

@@ -2,6 +2,7 @@
 
 #include "context/ContextObserver.h"
 #include "context/ScriptManager.h"
+#include "notewindow/PendingNoteTexts.h"
 #include "notewindow/QuilletController.h"
 #include "notewindow/QuilletView.h"
 #include "notewindow/QuilletWindow.h"
@@ -58,6 +59,7 @@ AppDelegate::Services AppDelegate::standardServices() {
   s.createWelcomeNote = [] { NoteManager::shared().createWelcomeNote(); };
   s.createWelcomeTaskList = [] { TaskListManager::shared().createWelcomeTaskList(); };
   s.serveRequest = [](const QString& request) { QLOG_INFO("{}: this window is not part of this build", request); };
+  s.savePendingNotes = [] { return PendingNoteTexts::shared().retryAll(); };
   return s;
 }
 
@@ -127,7 +129,11 @@ void AppDelegate::registerForNotifications() {
   }
 }
 
-void AppDelegate::applicationWillTerminate() { center_.removeObserver(this); }
+void AppDelegate::applicationWillTerminate() {
+  center_.removeObserver(this);
+  if (services_.savePendingNotes && !services_.savePendingNotes())
+    QLOG_ERROR("quitting with note text that could not be saved; it is lost");
+}
 
 void AppDelegate::handleSecondStart() {
   if (!quilletWindowController_) return;

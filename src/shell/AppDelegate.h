@@ -51,6 +51,8 @@ class AppDelegate {
     std::function<void()> createWelcomeTaskList;
     // A window request by notification name ("ShowNoteBrowser", ...).
     std::function<void(const QString& request)> serveRequest;
+    // One last try at the note texts that could not be saved; true when none is left.
+    std::function<bool()> savePendingNotes;
   };
   static Services standardServices();
 

@@ -91,10 +91,12 @@ bool QuilletManager::hasNoteFor(const QString& bundleID, const QString& docID, S
   return false;
 }
 
-std::shared_ptr<Quillet> QuilletManager::appNoteForApp(const QString& bundleID) const {
-  const auto found = storedNotes(bundleID, bundleID);
+std::shared_ptr<Quillet> QuilletManager::noteFor(const QString& bundleID, const QString& docID) const {
+  const auto found = storedNotes(bundleID, docID);
   return found.empty() ? nullptr : found.front();
 }
+
+std::shared_ptr<Quillet> QuilletManager::appNoteForApp(const QString& bundleID) const { return noteFor(bundleID, bundleID); }
 
 std::vector<std::shared_ptr<Quillet>> QuilletManager::docNotesForApp(const QString& bundleID, Scope scope) const {
   if (canonicallyEqual(bundleID, QLatin1String(kOwnBundleID))) return {};
@@ -127,22 +129,33 @@ std::shared_ptr<Quillet> QuilletManager::createNote(const QString& bundleID, con
     QLOG_ERROR("createNote(bundleID:docID:content:): no store; nothing is created");
     return nullptr;
   }
-  const auto location = fileManager_->fileURLFor(bundleID, docID);
+  // Another spelling of a stored pair is that note: its file is the one its record reads.
+  const std::shared_ptr<Quillet> existing = noteFor(bundleID, docID);
+  const QString fileBundleID = existing ? existing->appBundleID() : bundleID;
+  const QString fileDocID = existing ? existing->docID() : docID;
+  const auto location = fileManager_->fileURLFor(fileBundleID, fileDocID);
   if (!location) {
     // Its text could never be saved, so it is not announced as a note.
     QLOG_ERROR("createNote(bundleID:docID:content:): the document id of {} can have no note file; nothing is created", bundleID);
     return nullptr;
   }
-  auto note = std::make_shared<Quillet>();
   const QFileInfo file(location->toLocalFile());
+  bool wroteFile = false;
   if (!file.exists() && !file.isSymLink()) {
-    if (fileManager_->createFileFor(bundleID, docID, content)) QLOG_INFO("Created RTF file at {}", location->toString());
+    if (!fileManager_->createFileFor(fileBundleID, fileDocID, content)) {
+      // A note announced without a file would lose every keystroke to failing saves.
+      QLOG_ERROR("createNote(bundleID:docID:content:): {} cannot be written; nothing is created", location->toLocalFile());
+      removeEmptyFoldersOf(fileBundleID, fileDocID);
+      return nullptr;
+    }
+    wroteFile = true;
+    QLOG_INFO("Created RTF file at {}", location->toString());
   } else {
     QLOG_INFO("file already exists at {}", location->toString());
   }
-  if (const auto existing = storedNotes(bundleID, docID); !existing.empty()) {
-    note = existing.front();
-  } else {
+  std::shared_ptr<Quillet> note = existing;
+  if (!note) {
+    note = std::make_shared<Quillet>();
     QString error;
     const bool stored = store_->write(
         [&] {
@@ -153,13 +166,24 @@ std::shared_ptr<Quillet> QuilletManager::createNote(const QString& bundleID, con
         &error);
     if (!stored) {
       QLOG_ERROR("error creating note {}", error);
-      return note;
+      // A file without a record is found by nothing and would be taken, unread, by the next note
+      // of the pair; only what this call wrote goes.
+      if (wroteFile) {
+        fileManager_->removeFileForNote(bundleID, docID);
+        removeEmptyFoldersOf(bundleID, docID);
+      }
+      return nullptr;
     }
   }
   addURLtoStoreFor(*note);
   notificationCenter_->post(QLatin1String(Notifications::QuilletAdded));
   notificationCenter_->post(QLatin1String(note->isAppNote() ? Notifications::AppNoteCreated : Notifications::DocNoteCreated), note);
   return note;
+}
+
+void QuilletManager::removeEmptyFoldersOf(const QString& bundleID, const QString& docID) const {
+  fileManager_->removeEmptyFoldersAbove(bundleID, docID);
+  fileManager_->ifEmptyRemoveDirectoryFor(bundleID);
 }
 
 bool QuilletManager::deleteNote(const std::shared_ptr<Quillet>& note) {
@@ -175,8 +199,7 @@ bool QuilletManager::deleteNote(const std::shared_ptr<Quillet>& note) {
   if ((preferences_ ? *preferences_ : PreferencesManager::shared()).debugMode())
     QLOG_INFO("{} note {}", removed ? "Removed" : "Failed to remove", description);
   removeURLfromStoreForNote(bundleID, docID);
-  fileManager_->removeEmptyFoldersAbove(bundleID, docID);
-  fileManager_->ifEmptyRemoveDirectoryFor(bundleID);
+  removeEmptyFoldersOf(bundleID, docID);
   const NoteContext context{bundleID, docID};
   notificationCenter_->post(QLatin1String(Notifications::QuilletDeleted), context);
   notificationCenter_->post(QLatin1String(canonicallyEqual(bundleID, docID) ? Notifications::AppNoteDeleted : Notifications::DocNoteDeleted), context);

@@ -87,6 +87,8 @@ class QuilletManager {
   // The distinct application ids of quillets(), in order of first appearance.
   QStringList allAppBundleIDs() const;
   bool hasNoteFor(const QString& bundleID, const QString& docID, Scope scope = Scope::FollowingSearch) const;
+  // The stored note of the pair, from the whole store; none when there is none.
+  std::shared_ptr<Quillet> noteFor(const QString& bundleID, const QString& docID) const;
   // The application note of `bundleID`, always from the whole store.
   std::shared_ptr<Quillet> appNoteForApp(const QString& bundleID) const;
   // The document notes of `bundleID`, each once; none for Quillet itself.
@@ -95,9 +97,11 @@ class QuilletManager {
 
   // --- Creation and deletion ------------------------------------------------------------------
   // The note of the pair: a file with `content` where none exists yet, a record where the pair
-  // has none, its badge; then "QuilletAdded" and "AppNoteCreated" or "DocNoteCreated". Refused
-  // (null) for an empty document id or one that can have no note file. When the record cannot
-  // be stored, the unstored note is returned without badge or notifications.
+  // has none, its badge; then "QuilletAdded" and "AppNoteCreated" or "DocNoteCreated". A pair
+  // that already has a record keeps it, and its file is the one that record names. All or
+  // nothing: refused (null) for an empty document id or one that can have no note file, and when
+  // the file cannot be written or the record cannot be stored, in which case nothing is left
+  // behind.
   std::shared_ptr<Quillet> createNote(const QString& bundleID, const QString& docID, const AttributedString& content);
   // Deletes a stored note: record, file, badge and an emptied application folder; then
   // "QuilletDeleted" and "AppNoteDeleted" or "DocNoteDeleted" with the note's NoteContext.
@@ -131,6 +135,8 @@ class QuilletManager {
  private:
   std::vector<std::shared_ptr<Quillet>> storedNotes(const QString& bundleID, const QString& docID) const;
   std::vector<std::shared_ptr<Quillet>> storedNotes(const QString& bundleID) const;
+  // Removes the folders a note's file leaves empty, up to an emptied application folder.
+  void removeEmptyFoldersOf(const QString& bundleID, const QString& docID) const;
 
   std::shared_ptr<ObjectStore> store_;
   UserDefaults* sharedDefaults_;

@@ -39,7 +39,10 @@ QString folderPath(const QUrl& directoryURL) {
 }
 
 // `folder` + `relative` + ".rtfd", joined as text; "//" adds no level. No value when the
-// relative name is empty, holds NUL or climbs above `folder`.
+// relative name is empty, holds NUL or has a "." or ".." segment: the file system would resolve
+// such a name onto another note's file ("a/../b" is "b", "x/./y" is "x/y"), or fail on a missing
+// folder. Resolving them here instead would hand a stored "a/../b" note the text of "b", and let
+// deleting the one remove the other.
 std::optional<QUrl> locationIn(const QString& folder, const QString& relative) {
   if (relative.isEmpty()) {
     QLOG_ERROR("a note needs a non-empty name");
@@ -50,15 +53,10 @@ std::optional<QUrl> locationIn(const QString& folder, const QString& relative) {
     return std::nullopt;
   }
   QStringList components = (relative + QLatin1String(kExtension)).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-  int depth = 0;
   for (QString& component : components) {
-    if (component == QLatin1String("..")) {
-      if (--depth < 0) {
-        QLOG_ERROR("the note name {} leads out of {}; it gets no file", relative, folder);
-        return std::nullopt;
-      }
-    } else if (component != QLatin1String(".")) {
-      ++depth;
+    if (component == QLatin1String("..") || component == QLatin1String(".")) {
+      QLOG_ERROR("the note name {} has a \".\" or \"..\" segment; it gets no file", relative);
+      return std::nullopt;
     }
     component = RTFFileManager::fittingComponent(component);
   }

@@ -13,8 +13,8 @@ namespace quillet {
 
 // Where context notes keep their rich text, and the creation and removal of those files.
 // A note's file is the notes folder + the application's display name + the document's relative
-// name + ".rtfd". A location that would leave its folder, hold NUL or be empty is none at all:
-// such a document id gets no file. A name component longer than a file name may be is
+// name + ".rtfd". A location with a "." or ".." segment (which could leave its folder or land on
+// another note's file), with NUL, or empty is none at all: such a document id gets no file. A name component longer than a file name may be is
 // shortened to a prefix, "~" and a hash of the whole component, so it can still be written.
 class RTFFileManager {
  public:

@@ -1,3 +1,4 @@
+#include <QScrollBar>
 #include <functional>
 
 #include "TextEngineFixture.h"
@@ -87,6 +88,32 @@ TEST_F(ListCommands, EachCommandIsOneUndoStep) {
     undo();
     EXPECT_EQ(describe(view.attributedString()), describe(original));
     EXPECT_EQ(changes.count, 1) << "undo raises text-did-change";
+  }
+}
+
+TEST_F(ListCommands, TheSelectionStaysInView) {
+  QString text;
+  for (int i = 1; i <= 200; ++i) text += QStringLiteral("line %1\n").arg(i);
+  const int start = int(text.indexOf(QStringLiteral("line 150"))), end = int(text.indexOf(QStringLiteral("line 156")));
+  // Whether the caret at `position` shows in the editor's viewport.
+  const auto shown = [this](int position) {
+    QTextCursor cursor(view.document());
+    cursor.setPosition(position);
+    return view.viewport()->rect().intersects(view.cursorRect(cursor));
+  };
+  for (auto command : {&TextProcessor::toggleBulletList, &TextProcessor::toggleNumberedList, &TextProcessor::toggleTaskList}) {
+    load(text);
+    view.setSelectedRange({start, end - start});
+    view.ensureCursorVisible();
+    QApplication::processEvents();
+    ASSERT_TRUE(shown(start) || shown(end));
+    ASSERT_GT(view.verticalScrollBar()->value(), 0);
+    (processor.*command)();
+    QApplication::processEvents();
+    const TextRange selection = view.selectedRange();
+    EXPECT_GT(selection.length, 0);
+    EXPECT_TRUE(shown(selection.location) || shown(selection.end())) << "the selection stays in view";
+    EXPECT_GT(view.verticalScrollBar()->value(), 0) << "not scrolled to the top";
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include "notewindow/CustomTextView.h"
 #include "notewindow/NoteContextFixture.h"
+#include "notewindow/PendingNoteTexts.h"
 #include "notewindow/QuilletController.h"
 #include "notewindow/QuilletView.h"
 #include "notewindow/TitleView.h"
@@ -85,6 +86,11 @@ class NoteEditorFixture : public NoteContextFixture {
   }
 
   CustomTextView& text() { return *view->textView(); }
+  // The note window's status line: empty while hidden.
+  QString status() const {
+    const QLabel* label = view->titleView()->statusLabel();
+    return label->isVisibleTo(view.get()) ? label->text() : QString();
+  }
   TitleView& title() { return *view->titleView(); }
   QuilletTextViewController& editor() { return controller->textViewController(); }
 
@@ -110,6 +116,9 @@ class NoteEditorFixture : public NoteContextFixture {
   FakeWorkspace desktop;
   RTFFileManager files{[](const AttributedString& s) { return std::optional<QByteArray>(RTFWriter::write(s)); }};
   ScopedShared<RTFFileManager> sharedFiles{files};
+  // Retried far more often than in the application, so a test can wait for a retry.
+  PendingNoteTexts pendingTexts{h.center, 20};
+  ScopedShared<PendingNoteTexts> sharedPendingTexts{pendingTexts};
   std::unique_ptr<QuilletManager> manager;
   std::unique_ptr<ScopedShared<QuilletManager>> sharedManager;
   std::unique_ptr<RecordingObserver> log;

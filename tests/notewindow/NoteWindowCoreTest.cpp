@@ -17,7 +17,7 @@ class NoteWindowCoreTest : public NoteEditorFixture {
     controller.reset();
     view.reset();
     window = std::make_unique<QuilletWindow>(
-        QuilletWindow::Collaborators{&h.preferences, &h.defaults, [] { return QRectF(1000, 0, 22, 22); }});
+        QuilletWindow::Collaborators{&h.preferences, &h.defaults, [] { return QRectF(1000, 0, 22, 22); }, {}});
     QuilletWindowController::Collaborators c;
     c.preferences = &h.preferences;
     c.center = &h.center;

@@ -15,9 +15,11 @@ namespace quillet::test {
 // stored notes are the "app|doc" strings in `notes`, the desktop is one 1280 x 800 screen.
 class NoteWindowFixture : public ::testing::Test {
  protected:
+  static constexpr QRectF kScreen{0, 0, 1280, 800};
+
   NoteWindowFixture() {
-    window = std::make_unique<QuilletWindow>(QuilletWindow::Collaborators{&h.preferences, &h.defaults,
-                                                                          [this] { return anchor; }});
+    window = std::make_unique<QuilletWindow>(QuilletWindow::Collaborators{
+        &h.preferences, &h.defaults, [this] { return anchor; }, [] { return QList<QRectF>{kScreen}; }});
     QuilletWindowController::Collaborators c;
     c.preferences = &h.preferences;
     c.center = &h.center;
@@ -25,7 +27,7 @@ class NoteWindowFixture : public ::testing::Test {
     c.currentContext = [this] { return h.observer.currentContext(); };
     c.hasNoteFor = [this](const QString& app, const QString& doc) { return notes.contains(app + "|" + doc); };
     c.content.themeManager = &h.themes;
-    c.screens = [] { return QList<QRectF>{QRectF(0, 0, 1280, 800)}; };
+    c.screens = [] { return QList<QRectF>{kScreen}; };
     controller = std::make_unique<QuilletWindowController>(*window, std::move(c));
   }
   QuilletWindowContentView& content() { return controller->contentView(); }

@@ -5,6 +5,7 @@
 
 #include "notewindow/ButtonBarView.h"
 #include "notewindow/NoteEditorFixture.h"
+#include "shell/AppDelegate.h"
 #include "shell/SettingsMenuController.h"
 #include "store/QuilletsSearchController.h"
 
@@ -191,6 +192,78 @@ TEST_F(QuilletControllerTest, ARefusedCreationKeepsWhatWasTyped) {
   EXPECT_EQ(noteCount(), 0);
   EXPECT_FALSE(editor().currentNote());
   EXPECT_TRUE(logs.contains("the text stays in the editor"));
+  EXPECT_EQ(status(), QString::fromUtf8(QuilletTextViewController::StatusTexts::CannotSave));
+}
+
+TEST_F(QuilletControllerTest, ANoteIsCreatedAllOrNothingAndTextTypedMeanwhileIsKept) {
+  struct Case {
+    const char* name;
+    std::function<void()> recover;  // once the store works again
+    QString saved;                  // the note's text afterwards
+  };
+  const QString A = QLatin1String(kApp), other = QStringLiteral("org.example.Other");
+  const QString notSaved = QString::fromUtf8(QuilletTextViewController::StatusTexts::NotSaved);
+  const std::vector<Case> cases = {
+      {"the retry timer", [&] { QTRY_VERIFY(editor().currentNote()); }, "Hi"},
+      {"the next keystroke", [&] {
+         QTest::keyClick(&text(), Qt::Key_End, Qt::ControlModifier);
+         type(QStringLiteral("!"));
+       }, "Hi!"},
+      {"quitting", [] { EXPECT_TRUE(AppDelegate::standardServices().savePendingNotes()); }, "Hi"},
+  };
+  h.preferences.savePrefferedMode(false, A);
+  const QString path = noteFile(A, A);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    front(other);
+    front(A);
+    manager->store()->setWriteFailureForTesting(QStringLiteral("disk full"));
+    log->clear();
+    type(QStringLiteral("Hi"));
+    EXPECT_EQ(text().string(), QStringLiteral("Hi")) << "nothing typed is dropped";
+    EXPECT_FALSE(editor().currentNote());
+    EXPECT_EQ(noteCount(), 0);
+    EXPECT_FALSE(QFileInfo::exists(path)) << "no file without a record";
+    EXPECT_EQ(posted({"QuilletAdded", "AppNoteCreated"}), QStringList());
+    EXPECT_EQ(status(), notSaved);
+
+    // Coming back to the context brings the typed text back.
+    front(other);
+    EXPECT_EQ(text().string(), QString());
+    front(A);
+    EXPECT_EQ(text().string(), QStringLiteral("Hi"));
+    EXPECT_EQ(status(), notSaved);
+    EXPECT_EQ(noteCount(), 0);
+
+    manager->store()->clearWriteFailureForTesting();
+    c.recover();
+    EXPECT_EQ(noteCount(), 1);
+    EXPECT_EQ(fileText(path), c.saved);
+    if (!editor().currentNote()) front(A);  // quitting leaves the window as it is; a later start shows the note
+    ASSERT_TRUE(editor().currentNote());
+    EXPECT_EQ(text().string(), c.saved);
+    EXPECT_EQ(status(), QString());
+    QTest::keyClick(&text(), Qt::Key_End, Qt::ControlModifier);
+    type(QStringLiteral("."));
+    EXPECT_EQ(fileText(path), c.saved + QStringLiteral(".")) << "saved as any note is";
+    eraseAll();
+    ASSERT_EQ(noteCount(), 0);
+  }
+}
+
+TEST_F(QuilletControllerTest, AnotherSpellingOfTheDocumentShowsItsNote) {
+  const QString A = QLatin1String(kApp);
+  const QString composed = QStringLiteral("/tmp/r\u00e9sum\u00e9.txt"), decomposed = QStringLiteral("/tmp/re\u0301sume\u0301.txt");
+  makeNote(A, composed, QStringLiteral("my notes"));
+  h.preferences.savePrefferedMode(true, A);
+  front(A, decomposed);
+  ASSERT_TRUE(editor().currentNote());
+  EXPECT_EQ(text().string(), QStringLiteral("my notes"));
+  QTest::keyClick(&text(), Qt::Key_End, Qt::ControlModifier);
+  type(QStringLiteral("!"));
+  EXPECT_EQ(fileText(noteFile(A, composed)), QStringLiteral("my notes!"));
+  EXPECT_FALSE(QFileInfo::exists(noteFile(A, decomposed)));
+  EXPECT_EQ(noteCount(), 1);
 }
 
 TEST_F(QuilletControllerTest, SwitchRequestsReloadEvenInTheSameMode) {

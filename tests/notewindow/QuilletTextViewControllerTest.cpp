@@ -5,6 +5,7 @@
 
 #include "notewindow/ButtonBarView.h"
 #include "notewindow/NoteEditorFixture.h"
+#include "shell/AppDelegate.h"
 #include "store/App.h"
 #include "store/AppNameProvider.h"
 #include "store/QuilletsSearchController.h"
@@ -83,15 +84,26 @@ TEST_F(QuilletTextViewControllerTest, ASecondEditorOnTheSameNoteReloadsAndSavesN
   EXPECT_EQ(noteCount(), 1);
 }
 
-TEST_F(QuilletTextViewControllerTest, AFailedWriteKeepsTheTextAndIsLogged) {
+TEST_F(QuilletTextViewControllerTest, AFailedSaveKeepsThePendingTextUntilASaveSucceeds) {
   struct Case {
     const char* name;
     int error;
+    std::function<void()> retry;  // what brings the save about once the disk works again
   };
+  const QString A = QLatin1String(kApp), other = QStringLiteral("org.example.Other");
+  const QString notSaved = QString::fromUtf8(QuilletTextViewController::StatusTexts::NotSaved);
   const QString path = showAppNote(QStringLiteral("kept"));
-  QTest::keyClick(&text(), Qt::Key_End, Qt::ControlModifier);
-  for (const Case c : {Case{"full disk", ENOSPC}, Case{"read-only folder", EROFS}}) {
+  const std::vector<Case> cases = {
+      {"full disk, the retry timer", ENOSPC, [&] { QTRY_VERIFY(!pendingTexts.isPending(A, A)); }},
+      {"read-only folder, leaving the note", EROFS, [&] {
+         front(other);
+         front(A);
+       }},
+      {"full disk, quitting", ENOSPC, [] { EXPECT_TRUE(AppDelegate::standardServices().savePendingNotes()); }},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    QTest::keyClick(&text(), Qt::Key_End, Qt::ControlModifier);
     const QString before = fileText(path);
     CountingFileSystem fs;
     fs.failWith = c.error;
@@ -99,12 +111,54 @@ TEST_F(QuilletTextViewControllerTest, AFailedWriteKeepsTheTextAndIsLogged) {
     LogCapture logs;
     type(QStringLiteral("+"));
     EXPECT_EQ(text().string(), before + QStringLiteral("+")) << "the text stays in the editor";
-    EXPECT_TRUE(logs.contains("could not save")) << "and the failure is logged";
+    EXPECT_TRUE(logs.contains("could not save"));
     EXPECT_EQ(fileText(path), before) << "the file keeps its previous content";
+    EXPECT_EQ(status(), notSaved) << "and the note window says so";
+    EXPECT_TRUE(pendingTexts.isRetryScheduled());
+
+    // Another note, then back: what was typed comes back, not the file's older text.
+    front(other);
+    EXPECT_EQ(status(), QString());
+    front(A);
+    EXPECT_EQ(text().string(), before + QStringLiteral("+"));
+    EXPECT_EQ(status(), notSaved);
+
     fs.failWith = 0;
+    c.retry();
+    EXPECT_EQ(fileText(path), before + QStringLiteral("+"));
+    EXPECT_EQ(status(), QString()) << "saved: nothing to say";
+    EXPECT_FALSE(pendingTexts.isRetryScheduled());
+    // The retry's write is this editor's own, not another program's change to show.
+    QTest::keyClick(&text(), Qt::Key_End, Qt::ControlModifier);
     type(QStringLiteral("-"));
-    EXPECT_EQ(fileText(path), before + QStringLiteral("+-")) << "the next change saves everything";
+    EXPECT_EQ(fileText(path), before + QStringLiteral("+-"));
+    EXPECT_EQ(text().string(), before + QStringLiteral("+-"));
   }
+}
+
+TEST_F(QuilletTextViewControllerTest, ThePendingTextOfANoteShowsInEveryEditorAndGoesWithTheNote) {
+  const QString A = QLatin1String(kApp);
+  const QString path = showAppNote(QStringLiteral("base"));
+  CustomTextView otherView;
+  QuilletTextViewController browser(h.center);
+  browser.setNoteTextView(&otherView);
+  browser.setIsForBrowser(true);
+  browser.setCurrentNote(editor().currentNote());
+  CountingFileSystem fs;
+  fs.failWith = ENOSPC;
+  ScopedFileSystem scoped(fs);
+  QTest::keyClick(&text(), Qt::Key_End, Qt::ControlModifier);
+  type(QStringLiteral("!"));
+  EXPECT_EQ(otherView.string(), QStringLiteral("base!")) << "the other editor shows the newest text too";
+  EXPECT_TRUE(browser.isUnsaved());
+
+  // A deleted note is not brought back by a retry.
+  fs.failWith = 0;
+  ASSERT_TRUE(manager->deleteNote(editor().currentNote()));
+  EXPECT_FALSE(pendingTexts.isPending(A, A));
+  EXPECT_TRUE(pendingTexts.retryAll());
+  EXPECT_FALSE(QFileInfo::exists(path));
+  EXPECT_EQ(noteCount(), 0);
 }
 
 TEST_F(QuilletTextViewControllerTest, NotesThatCannotBeReadWholeAreShownAndNeverOverwritten) {
@@ -113,19 +167,22 @@ TEST_F(QuilletTextViewControllerTest, NotesThatCannotBeReadWholeAreShownAndNever
     std::function<void(const QString& path)> damage;
     QString shown;
     bool readOnly;
+    const char* status;  // what the note window says about it
   };
+  using Texts = QuilletTextViewController::StatusTexts;
   const QString A = QLatin1String(kApp);
   const std::vector<Case> cases = {
       {"a truncated file shows what it holds", [](const QString& p) {
          QDir().mkpath(QFileInfo(p).absolutePath());
          writeFile(p, "{\\rtf1\\ansi{\\fonttbl\\f0 Helvetica;}\\f0 first part\\par second");
-       }, "first part\nsecond", true},
-      {"a package without its text", [](const QString& p) { QDir().mkpath(p + "/attachments"); }, "", true},
+       }, "first part\nsecond", true, Texts::Damaged},
+      {"a package without its text", [](const QString& p) { QDir().mkpath(p + "/attachments"); }, "", true,
+       Texts::Unreadable},
       {"a file that is not rich text", [](const QString& p) {
          QDir().mkpath(QFileInfo(p).absolutePath());
          writeFile(p, "plain words");
-       }, "", true},
-      {"no file yet: an empty note that the next save creates", [](const QString&) {}, "", false},
+       }, "", true, Texts::Unreadable},
+      {"no file yet: an empty note that the next save creates", [](const QString&) {}, "", false, ""},
   };
   h.preferences.savePrefferedMode(false, A);
   for (const Case& c : cases) {
@@ -143,6 +200,7 @@ TEST_F(QuilletTextViewControllerTest, NotesThatCannotBeReadWholeAreShownAndNever
     EXPECT_EQ(editor().currentNote(), note) << "the note stays current";
     EXPECT_EQ(editor().isReadOnly(), c.readOnly);
     EXPECT_EQ(text().isEditable(), !c.readOnly);
+    EXPECT_EQ(status(), QString::fromUtf8(c.status)) << "read-only, and why";
     type(QStringLiteral("y"));
     if (c.readOnly) {
       EXPECT_EQ(text().string(), c.shown) << "nothing can be typed";
@@ -153,6 +211,29 @@ TEST_F(QuilletTextViewControllerTest, NotesThatCannotBeReadWholeAreShownAndNever
     eraseAll();
     if (editor().currentNote()) manager->deleteNote(editor().currentNote());
   }
+}
+
+TEST_F(QuilletTextViewControllerTest, AStoredNoteWhoseIdCanHaveNoFileIsShownReadOnly) {
+  // Stored before such ids were refused: "/x/./y" would share the file of "/x/y".
+  const QString A = QLatin1String(kApp), dotted = QStringLiteral("/tmp/x/./y");
+  auto note = std::make_shared<Quillet>();
+  ASSERT_TRUE(manager->store()->write([&] {
+    note->setAppBundleID(A);
+    note->setDocID(dotted);
+    manager->store()->add(note);
+  }));
+  const auto sibling = makeNote(A, QStringLiteral("/tmp/x/y"), QStringLiteral("the other note"));
+  h.preferences.savePrefferedMode(true, A);
+  front(A, dotted);
+  ASSERT_EQ(editor().currentNote(), note);
+  EXPECT_TRUE(editor().isReadOnly());
+  EXPECT_EQ(text().string(), QString()) << "not the text of /tmp/x/y";
+  EXPECT_EQ(status(), QString::fromUtf8(QuilletTextViewController::StatusTexts::NoFile));
+  type(QStringLiteral("typed"));
+  EXPECT_EQ(fileText(noteFile(A, QStringLiteral("/tmp/x/y"))), QStringLiteral("the other note"));
+  ASSERT_TRUE(manager->deleteNote(note));
+  EXPECT_EQ(fileText(noteFile(A, QStringLiteral("/tmp/x/y"))), QStringLiteral("the other note"))
+      << "deleting it leaves the other note's file alone";
 }
 
 TEST_F(QuilletTextViewControllerTest, AFileChangedByAnotherProgramIsShownNotOverwritten) {

@@ -99,6 +99,38 @@ TEST_F(QuilletWindowTest, ResizingKeepsTheCentreAndTheTopEdgeWithinTheLimits) {
   EXPECT_EQ(window->frame(), QRectF(10, 10, 100, 100));
 }
 
+TEST_F(QuilletWindowTest, ResizingAnAttachedWindowKeepsItOnTheScreenAndTheArrowOnTheStatusItem) {
+  const struct {
+    const char* name;
+    QRectF anchor;
+    QuilletWindow::ResizeEdge edge;
+    QPointF drag;
+  } cases[] = {
+      {"widened at the right edge of the screen", QRectF(1240, 0, 22, 22), QuilletWindow::ResizeEdge::Right, QPointF(300, 0)},
+      {"widened at the left edge of the screen", QRectF(20, 0, 22, 22), QuilletWindow::ResizeEdge::Left, QPointF(-400, 0)},
+      {"widened to the largest size", QRectF(1000, 0, 22, 22), QuilletWindow::ResizeEdge::BottomRight, QPointF(900, 100)},
+      {"narrowed again", QRectF(1240, 0, 22, 22), QuilletWindow::ResizeEdge::Left, QPointF(200, 0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    anchor = c.anchor;
+    window->setFrame(QRectF(0, 0, 450, 250));
+    window->setAttached(true);
+    window->beginLiveResize();
+    window->liveResizeTo(c.edge, c.drag);
+    const QRectF frame = window->frame();
+    EXPECT_GE(frame.left(), kScreen.left());
+    EXPECT_LE(frame.right(), kScreen.right()) << "the settings button stays within reach";
+    EXPECT_EQ(frame.top(), 22) << "the top edge stays under the status item";
+    ASSERT_TRUE(content().popOverArrowView()->tipX());
+    EXPECT_DOUBLE_EQ(*content().popOverArrowView()->tipX(), anchor.center().x() - frame.left())
+        << "the arrow points at the status item";
+    EXPECT_GE(*content().popOverArrowView()->tipX(), 0);
+    EXPECT_LE(*content().popOverArrowView()->tipX(), frame.width()) << "from within the window";
+    window->endLiveResize();
+  }
+}
+
 TEST_F(QuilletWindowTest, EveryMoveStoresTheOriginAndADetachedWindowIsDraggedByItsBackground) {
   window->setAttached(false);
   window->setFrame(QRectF(300, 200, 250, 250));

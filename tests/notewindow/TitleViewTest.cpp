@@ -65,6 +65,9 @@ TEST_F(TitleViewTest, TitleWidthIsItsTextUpToSeventyPercentOfTheNote) {
     EXPECT_EQ(f.title.height(), 20);
     EXPECT_EQ(f.icon.right() + 1, f.title.left() - 5) << "the icon 5 left of the title";
     EXPECT_EQ(f.icon.size(), QSize(24, 24));
+    EXPECT_FALSE(f.status.intersects(f.title) || f.status.intersects(f.icon)) << "the status line under the title";
+    EXPECT_TRUE(QRect(0, 0, c.noteWidth, 50).contains(f.status));
+    EXPECT_GE(f.status.height(), 12);
   }
   const auto app = TitleView::frames(QSize(250, 50), 250, 80, NoteMode::app);
   const auto doc = TitleView::frames(QSize(250, 50), 250, 80, NoteMode::doc);

@@ -48,7 +48,7 @@ class AppDelegateTest : public ::testing::Test {
     s.makeNoteWindow = [this]() -> std::unique_ptr<QuilletWindowController> {
       steps << (delegate && delegate->crashReporter() ? "note window" : "note window before the crash reporter");
       window = std::make_unique<QuilletWindow>(
-          QuilletWindow::Collaborators{&h.preferences, &h.defaults, [] { return QRectF(1000, 0, 22, 22); }});
+          QuilletWindow::Collaborators{&h.preferences, &h.defaults, [] { return QRectF(1000, 0, 22, 22); }, {}});
       QuilletWindowController::Collaborators c;
       c.preferences = &h.preferences;
       c.center = &h.center;
@@ -62,6 +62,10 @@ class AppDelegateTest : public ::testing::Test {
     s.createWelcomeNote = step("welcome note", Keys::hasCreatedWelcomeNote);
     s.createWelcomeTaskList = step("welcome tasks", Keys::hasCreatedWelcomeTasks);
     s.serveRequest = [this](const QString& request) { requests << request; };
+    s.savePendingNotes = [this] {
+      steps << "save pending notes";
+      return true;
+    };
     return s;
   }
   AppDelegate& launch() {
@@ -114,7 +118,9 @@ TEST_F(AppDelegateTest, AFirstLaunchRunsEveryStepInOrderAndSetsEveryFlag) {
   }
   EXPECT_EQ(requests, QStringList({"ShowNoteBrowser", "ShowScriptBrowser", "ShowPreferences", "ShowAbout",
                                    "ShowBadgeDoctor", "ShowHideBrowserShortcutFired", "SelectedTabChanged"}));
+  steps.clear();
   app.applicationWillTerminate();
+  EXPECT_EQ(steps, QStringList{"save pending notes"}) << "quitting tries the unsaved notes once more";
   requests.clear();
   h.center.post(QStringLiteral("ShowAbout"));
   EXPECT_TRUE(requests.isEmpty());

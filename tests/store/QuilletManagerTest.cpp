@@ -268,11 +268,15 @@ TEST_F(QuilletManagerNotesTest, IdentifiersCompareByCanonicalEquivalence) {
   EXPECT_TRUE(QuilletManager::docNoteFor(decomposedDoc, manager_->docNotesForApp(composedApp)));
   EXPECT_EQ(manager_->allAppBundleIDs().size(), 1);
 
-  // Creating the decomposed pair finds the stored note instead of adding a second one.
+  // Creating the decomposed pair finds the stored note instead of adding a second one, and the
+  // text goes to the file that note reads.
   const auto again = manager_->createNote(decomposedApp, decomposedDoc, AttributedString(QStringLiteral("x")));
   ASSERT_TRUE(again);
   EXPECT_EQ(again->docID(), composedDoc);
   EXPECT_EQ(storedCount(), 2);
+  EXPECT_EQ(again->rawText(), QStringLiteral("x"));
+  EXPECT_EQ(test::readFile(notePath(composedApp, composedDoc)), test::fakeRichText(QStringLiteral("x")));
+  EXPECT_FALSE(QFileInfo::exists(notePath(decomposedApp, decomposedDoc))) << "no file that no record reads";
 }
 
 TEST_F(QuilletManagerNotesTest, BrowserLookupsFollowTheSearchAndTheNoteWindowsDoNot) {
@@ -345,20 +349,27 @@ TEST_F(QuilletManagerNotesTest, CreatingForAPairThatHasAFileOrARecordKeepsWhatIs
 
 TEST_F(QuilletManagerNotesTest, RefusedDocumentIdsLeaveNoTrace) {
   const QString edit = QStringLiteral("com.apple.TextEdit");
+  // The note of "/home/ann/b", which "." and ".." spellings must never reach.
+  const auto neighbour = manager_->createNote(edit, QStringLiteral("/home/ann/b"), AttributedString(QStringLiteral("b's text")));
+  ASSERT_TRUE(neighbour);
+  posts_.clear();
+  const QList<QUrl> badges = manager_->finderNoteURLs();
   const QString cases[] = {QString(), QStringLiteral("/home/ann/a") + QChar(0) + QStringLiteral("b"),
-                           QStringLiteral("/../../../etc/passwd")};
+                           QStringLiteral("/../../../etc/passwd"), QStringLiteral("/home/ann/a/../b"),
+                           QStringLiteral("/home/ann/./b"), QStringLiteral("/home/missing/../ann/c")};
   for (const QString& docID : cases) {
     test::LogCapture log;
     EXPECT_FALSE(manager_->createNote(edit, docID, AttributedString(QStringLiteral("text")))) << docID.toStdString();
     EXPECT_FALSE(log.lines().empty());
   }
-  EXPECT_EQ(storedCount(), 0);
+  EXPECT_EQ(storedCount(), 1);
   EXPECT_TRUE(posts_.isEmpty());
-  EXPECT_TRUE(manager_->finderNoteURLs().isEmpty());
+  EXPECT_EQ(manager_->finderNoteURLs(), badges);
   EXPECT_FALSE(QFileInfo::exists(URLProvider::quilletStorageURL().toLocalFile() + QStringLiteral("TextEdit/etc")));
+  EXPECT_EQ(neighbour->rawText(), QStringLiteral("b's text"));
 }
 
-TEST_F(QuilletManagerNotesTest, ANoteWhoseFileCannotBeWrittenIsStillCreated) {
+TEST_F(QuilletManagerNotesTest, ANoteWhoseFileCannotBeWrittenIsNotCreated) {
   QuilletManager::Collaborators c;
   c.sharedDefaults = &defaults_;
   c.distributedCenter = &distributed_;
@@ -369,26 +380,31 @@ TEST_F(QuilletManagerNotesTest, ANoteWhoseFileCannotBeWrittenIsStillCreated) {
   c.preferences = &preferences_;
   QuilletManager manager(c);
   const QString edit = QStringLiteral("com.apple.TextEdit");
-  const auto note = manager.createNote(edit, edit, AttributedString(QStringLiteral("text")));
-  ASSERT_TRUE(note && note->isStored());
-  EXPECT_FALSE(note->hasFile());
-  EXPECT_EQ(posts_.back(), QStringLiteral("AppNoteCreated"));
+  test::LogCapture log;
+  EXPECT_FALSE(manager.createNote(edit, edit, AttributedString(QStringLiteral("text"))));
+  EXPECT_TRUE(log.contains("cannot be written; nothing is created"));
+  EXPECT_EQ(storedCount(), 0);
+  EXPECT_TRUE(posts_.isEmpty()) << "no badge, no announcement";
+  EXPECT_TRUE(manager.finderNoteURLs().isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(URLProvider::quilletStorageURL().toLocalFile() + QStringLiteral("TextEdit")));
 }
 
-TEST_F(QuilletManagerNotesTest, ARecordTheStoreRefusesIsReturnedUnstoredWithItsFileKept) {
-  const QString edit = QStringLiteral("com.apple.TextEdit");
+TEST_F(QuilletManagerNotesTest, ARecordTheStoreRefusesLeavesNothingBehind) {
+  const QString edit = QStringLiteral("com.apple.TextEdit"), left = QStringLiteral("/home/ann/left.txt");
+  // A file from earlier, without a record: not this call's to remove.
+  test::FakeNoteFiles::put(notePath(edit, left), test::fakeRichText(QStringLiteral("older")));
   manager_->store()->setWriteFailureForTesting(QStringLiteral("disk full"));
   test::LogCapture log;
-  const auto note = manager_->createNote(edit, edit, AttributedString(QStringLiteral("typed text")));
+  EXPECT_FALSE(manager_->createNote(edit, edit, AttributedString(QStringLiteral("typed text"))));
+  EXPECT_FALSE(manager_->createNote(edit, left, AttributedString(QStringLiteral("typed text"))));
   manager_->store()->clearWriteFailureForTesting();
-  ASSERT_TRUE(note);
-  EXPECT_FALSE(note->isStored());
   EXPECT_TRUE(log.contains("error creating note disk full"));
   EXPECT_TRUE(posts_.isEmpty()) << "no badge, no announcement";
   EXPECT_EQ(storedCount(), 0);
-  // The text is on disk, and the next creation for the pair picks it up.
-  EXPECT_EQ(test::readFile(notePath(edit, edit)), test::fakeRichText(QStringLiteral("typed text")));
-  EXPECT_EQ(manager_->createNote(edit, edit, AttributedString())->rawText(), QStringLiteral("typed text"));
+  EXPECT_FALSE(QFileInfo::exists(notePath(edit, edit))) << "no file without a record";
+  EXPECT_EQ(test::readFile(notePath(edit, left)), test::fakeRichText(QStringLiteral("older")));
+  // The next creation starts afresh with its own text.
+  EXPECT_EQ(manager_->createNote(edit, edit, AttributedString(QStringLiteral("again")))->rawText(), QStringLiteral("again"));
 }
 
 TEST_F(QuilletManagerNotesTest, CreateThenDeleteLeavesNoFileRecordOrBadge) {

@@ -91,11 +91,17 @@ TEST_F(RTFFileManagerTest, LocationsOfEveryKind) {
       // Display names that would lead elsewhere.
       {"org.example.Dots", QStringLiteral("/x"), "Dots/x/ Note.rtfd"},
       {"org.example.Slashes", QStringLiteral("/x"), "..-..-etc/x/ Note.rtfd"},
-      // Ids that climb, hold NUL or are empty get no file; climbing within the folder is harmless.
+      // Ids with "." or ".." segments, NUL or nothing get no file: "/a/../b" would be the file of
+      // "/b", "/x/./y" that of "/x/y".
       {"com.apple.TextEdit", QStringLiteral("../../../etc/passwd"), "(none)"},
       {"com.apple.TextEdit", QStringLiteral("/a/../../x"), "(none)"},
       {"com.apple.TextEdit", QStringLiteral("../up here"), "(none)"},
-      {"com.apple.TextEdit", QStringLiteral("/a/../b"), "TextEdit/a/../b/ Note.rtfd"},
+      {"com.apple.TextEdit", QStringLiteral("/a/../b"), "(none)"},
+      {"com.apple.TextEdit", QStringLiteral("/x/./y"), "(none)"},
+      {"com.apple.TextEdit", QStringLiteral("/x/./my list"), "(none)"},
+      {"com.apple.TextEdit", QStringLiteral("/x/.../y"), "TextEdit/x/.../y/ Note.rtfd"},
+      {"com.apple.TextEdit", QStringLiteral("/x/.."), "(none)"},
+      {"com.apple.finder", QStringLiteral("Macintosh HD:a::b:"), "(none)"},
       {"com.apple.finder", QStringLiteral("Macintosh HD:a::::etc:"), "(none)"},
       {"com.apple.TextEdit", QStringLiteral("/a") + QChar(0) + QStringLiteral("b c"), "(none)"},
       {"com.apple.TextEdit", QString(), "(none)"},

@@ -77,7 +77,7 @@ class ContextObserver : public DocumentRetrieverClient {
   std::optional<RunningApplication> foregroundApp_;
   NoteContext currentContext_;
   int workspaceHandler_ = 0;
-  bool hasSeenFront_ = false;
+  bool hasSeenFront_ = false;  // a report came before the one of the start
   QTimer titleProbe_;
 };
 

@@ -1,5 +1,7 @@
 #include "context/ContextObserver.h"
 
+#include <QTimer>
+
 #include "context/GlobalEventTracker.h"
 #include "context/ScriptManager.h"
 #include "platform/events/InputEvent.h"
@@ -24,11 +26,18 @@ ContextObserver::ContextObserver(FrontmostAppSource& workspace, GlobalEventTrack
       center_(center),
       ownBundleIdentifier_(std::move(ownBundleIdentifier)) {
   documentRetriever_ = std::make_unique<DocumentRetriever>(this, runner, scripts, preferences);
-  workspaceHandler_ = workspace_.addHandler([this](const RunningApplication& app) { applicationActivated(app); });
+  workspaceHandler_ = workspace_.addHandler(
+      [this](const RunningApplication& app, FrontmostAppSource::Change change) { frontChanged(app, change); });
   center_.addObserver(QLatin1String(GlobalEventTracker::Notifications::GlobalMouseClick), this,
                       [this](const Notification& n) { handleLeftClick(n); });
   center_.addObserver(QLatin1String(kDocModeEntered), this, [this](const Notification&) { handleDocModeSwitch(); });
   tracker_.startMonitoring();
+  titleProbe_.setSingleShot(true);
+  titleProbe_.setInterval(kTitleQuietMs);
+  QObject::connect(&titleProbe_, &QTimer::timeout, [this] { handleTitleChange(); });
+  // The window already in front is reported as a switch to it would be, once the events queued
+  // while launching (which make the note window) have run, so that everybody hears it.
+  QTimer::singleShot(0, &titleProbe_, [this] { QTimer::singleShot(0, &titleProbe_, [this] { reportStartFront(); }); });
 }
 
 ContextObserver::~ContextObserver() {
@@ -56,13 +65,40 @@ void ContextObserver::setCurrentContext(const NoteContext& context) {
   center_.post(QLatin1String(Notifications::ContextChanged));
 }
 
-void ContextObserver::applicationActivated(const RunningApplication& app) {
+void ContextObserver::reportStartFront() {
+  if (hasSeenFront_) return;  // a switch came first
+  if (const auto& front = workspace_.frontmostApplication()) frontChanged(*front, FrontmostAppSource::Change::application);
+}
+
+void ContextObserver::frontChanged(const RunningApplication& app, FrontmostAppSource::Change change) {
+  hasSeenFront_ = true;
   if (app.bundleIdentifier == ownBundleIdentifier_) return;
-  setForegroundApp(app);
+  const bool sameApplication = foregroundApp_ && foregroundApp_->bundleIdentifier == app.bundleIdentifier &&
+                               foregroundApp_->processIdentifier == app.processIdentifier;
+  if (change == FrontmostAppSource::Change::application || !sameApplication) {
+    setForegroundApp(app);
+    return;
+  }
+  // Another window of the application in front, or its window under a new title: the
+  // application context stays, the document may not.
+  foregroundApp_ = app;
+  if (change == FrontmostAppSource::Change::window) {
+    titleProbe_.stop();
+    if (shouldProbe() && canProbe()) probeDocument();
+  } else if (!app.bundleIdentifier.isEmpty() && preferences_.isDocModePreferred(app.bundleIdentifier)) {
+    // A terminal whose title shows the running command changes it on every key: one probe once
+    // the title has kept still.
+    titleProbe_.start();
+  }
+}
+
+void ContextObserver::handleTitleChange() {
+  if (shouldProbe() && canProbe()) probeDocument();
 }
 
 void ContextObserver::setForegroundApp(const RunningApplication& app) {
   foregroundApp_ = app;
+  titleProbe_.stop();
   if (debugMode()) {
     QLOG_INFO("Detected change to {}", app.bundleIdentifier.isEmpty() ? QStringLiteral("nil") : app.bundleIdentifier);
   }

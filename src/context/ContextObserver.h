@@ -1,16 +1,17 @@
 #pragma once
 
 #include <QString>
+#include <QTimer>
 #include <memory>
 #include <optional>
 
 #include "context/DocumentRetriever.h"
 #include "context/NoteContext.h"
+#include "platform/workspace/FrontmostAppSource.h"
 #include "platform/workspace/RunningApplication.h"
 
 namespace quillet {
 
-class FrontmostAppSource;
 class GlobalEventTracker;
 class NotificationCenter;
 class PreferencesManager;
@@ -19,7 +20,9 @@ class ScriptRunner;
 struct Notification;
 
 // The one source of the current context: the application in front and, where its retrieval
-// script can tell, its document. Every change is announced with "ContextChanged".
+// script can tell, the document of its window in front. Every change is announced with
+// "ContextChanged". Another window of the same application is probed again; so is a new title
+// of the window in front, when the application's notes follow its documents.
 class ContextObserver : public DocumentRetrieverClient {
  public:
   struct Notifications {
@@ -27,6 +30,8 @@ class ContextObserver : public DocumentRetrieverClient {
   };
   // Posted by the title strip whenever it enters document mode.
   static constexpr const char* kDocModeEntered = "DocModeEntered";
+  // How long a window title keeps still before it is probed.
+  static constexpr int kTitleQuietMs = 120;
 
   ContextObserver(FrontmostAppSource& workspace, GlobalEventTracker& tracker, ScriptManager& scripts,
                   ScriptRunner& runner, PreferencesManager& preferences, NotificationCenter& center,
@@ -51,7 +56,9 @@ class ContextObserver : public DocumentRetrieverClient {
   void failed(const QString& appID, const QString& reason, const RunningApplication& window) override;
 
  private:
-  void applicationActivated(const RunningApplication& app);
+  void frontChanged(const RunningApplication& app, FrontmostAppSource::Change change);
+  void reportStartFront();
+  void handleTitleChange();
   void setForegroundApp(const RunningApplication& app);
   void setCurrentContext(const NoteContext& context);
   bool debugMode() const;
@@ -66,9 +73,12 @@ class ContextObserver : public DocumentRetrieverClient {
   NotificationCenter& center_;
   QString ownBundleIdentifier_;
   std::unique_ptr<DocumentRetriever> documentRetriever_;
+  // The window in front of the foreground application, with its title as it is now.
   std::optional<RunningApplication> foregroundApp_;
   NoteContext currentContext_;
   int workspaceHandler_ = 0;
+  bool hasSeenFront_ = false;  // a report came before the one of the start
+  QTimer titleProbe_;
 };
 
 }  // namespace quillet

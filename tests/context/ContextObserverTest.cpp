@@ -134,20 +134,136 @@ TEST(ContextObserverTest, AResultForAnApplicationNoLongerInFrontIsDropped) {
   }
 }
 
-// Two terminals of one application (a process each) in two folders: the answer about the window
-// that was in front before must not show its folder's note while the other window is in front.
+// Two terminals of one application in two folders, as two processes or as two windows of one
+// process: the answer about the window that was in front before must not show its folder's note
+// while the other window is in front.
 TEST(ContextObserverTest, AResultForAnotherWindowOfTheSameApplicationIsDropped) {
+  for (bool oneProcess : {false, true}) {
+    test::ContextHarness h;
+    const QString script = h.addScript("org.example.Term", "");
+    h.runner.setOutputForWindow(script, 1, "/first");
+    h.runner.setOutputForWindow(script, 2, "/second");
+    h.runner.hold(script);
+    h.workspace.activate({QStringLiteral("org.example.Term"), 10, 1, {}});
+    h.runner.waitForRuns(1);
+    // While the first answer is due.
+    h.workspace.activate({QStringLiteral("org.example.Term"), oneProcess ? 10 : 11, 2, {}});
+    h.runner.release(script);
+    h.waitForRetrievals();
+    EXPECT_EQ(h.contexts, (Contexts{ctx("org.example.Term"), ctx("org.example.Term", "/second")}))
+        << "one process: " << oneProcess;
+  }
+}
+
+RunningApplication termWindow(quint32 window, const char* title = "") {
+  return {QStringLiteral("org.example.Term"), 10, window, QString::fromUtf8(title)};
+}
+
+// An editor or a terminal that shows every window from one process: the window in front decides
+// the document, and the application itself did not change.
+TEST(ContextObserverTest, AnotherWindowOfTheSameProcessIsProbedAgain) {
   test::ContextHarness h;
+  h.preferences.setDebugMode(true);
   const QString script = h.addScript("org.example.Term", "");
   h.runner.setOutputForWindow(script, 1, "/first");
   h.runner.setOutputForWindow(script, 2, "/second");
-  h.runner.hold(script);
-  h.workspace.activate({QStringLiteral("org.example.Term"), 10, 1, {}});
-  h.runner.waitForRuns(1);
-  h.workspace.activate({QStringLiteral("org.example.Term"), 11, 2, {}});  // while the first answer is due
-  h.runner.release(script);
+  h.workspace.activate(termWindow(1));
   h.waitForRetrievals();
-  EXPECT_EQ(h.contexts, (Contexts{ctx("org.example.Term"), ctx("org.example.Term", "/second")}));
+  test::LogCapture log;
+  for (quint32 window : {2, 1}) {
+    h.workspace.activate(termWindow(window));
+    h.waitForRetrievals();
+  }
+  EXPECT_EQ(h.contexts, (Contexts{ctx("org.example.Term"), ctx("org.example.Term", "/first"),
+                                  ctx("org.example.Term", "/second"), ctx("org.example.Term", "/first")}));
+  EXPECT_EQ(h.runner.runs().size(), 3);
+  EXPECT_FALSE(log.contains("Detected change to")) << "no application switch";
+}
+
+TEST(ContextObserverTest, EveryProbeAsksAboutTheWindowAndTitleInFrontWhenItRuns) {
+  struct Case {
+    const char* name;
+    std::function<void(test::ContextHarness&)> probe;
+  };
+  const std::vector<Case> cases = {
+      {"single click", [](auto& h) { h.events.sendGlobal(FakeGlobalEventSource::click(1)); }},
+      {"document mode", [](auto& h) { h.center.post(QLatin1String(ContextObserver::kDocModeEntered)); }},
+  };
+  for (const Case& c : cases) {
+    test::ContextHarness h;
+    h.addScript("org.example.Term", "/doc");
+    // Notes of the application, not of its documents: a new title alone starts no probe.
+    h.preferences.savePrefferedMode(false, QStringLiteral("org.example.Term"));
+    h.workspace.activate(termWindow(1, "before"));
+    h.waitForRetrievals();
+    h.workspace.retitle(QStringLiteral("after"));
+    c.probe(h);
+    h.waitForRetrievals();
+    h.workspace.activate(termWindow(2, "other window"));
+    h.waitForRetrievals();
+    h.workspace.retitle(QStringLiteral("other window, new title"));
+    c.probe(h);
+    h.waitForRetrievals();
+    const auto apps = h.runner.apps();
+    ASSERT_EQ(apps.size(), 4u) << c.name;  // the switch, a probe, the window change, a probe
+    EXPECT_EQ(apps[1], termWindow(1, "after")) << c.name;
+    EXPECT_EQ(apps[2], termWindow(2, "other window")) << c.name;
+    EXPECT_EQ(apps[3], termWindow(2, "other window, new title")) << c.name;
+  }
+}
+
+// A terminal's title follows its folder or the running command, an editor's the file it shows:
+// a burst of new titles costs one probe, once the title keeps still.
+TEST(ContextObserverTest, ANewTitleInFrontIsProbedOnceItKeepsStillWhenNotesFollowDocuments) {
+  for (bool documentNotes : {true, false}) {
+    test::ContextHarness h;
+    const QString script = h.addScript("org.example.Term", "/a");
+    if (!documentNotes) h.preferences.savePrefferedMode(false, QStringLiteral("org.example.Term"));
+    h.workspace.activate(termWindow(1, "a"));
+    h.waitForRetrievals();
+    h.runner.setOutput(script, "/b");
+    for (const char* title : {"b", "b1", "b12", "b123"}) h.workspace.retitle(QString::fromUtf8(title));
+    EXPECT_EQ(h.runner.runs().size(), 1) << "not while the title still changes";
+    if (documentNotes) {
+      EXPECT_TRUE(test::spinUntil([&] { return h.runner.runs().size() == 2; }));
+    }
+    test::spinUntil([] { return false; }, 4 * ContextObserver::kTitleQuietMs);
+    h.waitForRetrievals();
+    Contexts expected{ctx("org.example.Term"), ctx("org.example.Term", "/a")};
+    if (documentNotes) expected.push_back(ctx("org.example.Term", "/b"));
+    EXPECT_EQ(h.contexts, expected) << "document notes: " << documentNotes;
+    EXPECT_EQ(h.runner.runs().size(), documentNotes ? 2 : 1);
+    EXPECT_EQ(h.runner.apps().back().windowTitle, documentNotes ? "b123" : "a");
+  }
+}
+
+// The window in front when Quillet starts is reported as a switch to it, once the events queued
+// while launching have run (they make the note window, which must hear it too).
+TEST(ContextObserverTest, TheWindowInFrontAtTheStartIsReportedAsASwitchToIt) {
+  for (bool switchFirst : {false, true}) {
+    test::ContextHarness h;
+    h.addScript("org.example.A", "/a");
+    FakeFrontmostAppSource front;
+    const RunningApplication a{QStringLiteral("org.example.A"), 10, 5, QStringLiteral("a.txt")};
+    front.activate(a);
+    ContextObserver observer(front, h.tracker, h.scripts, h.runner, h.preferences, h.center,
+                             QLatin1String(test::ContextHarness::kOwnID));
+    Contexts seen;
+    h.center.addObserver(QLatin1String(ContextObserver::Notifications::ContextChanged), &seen,
+                         [&](const Notification&) { seen.push_back(observer.currentContext()); });
+    EXPECT_TRUE(seen.empty());
+    if (switchFirst) front.activate("org.example.B", 11);
+    test::spinUntil([&] { return seen.size() >= 2; }, 500);
+    h.waitForRetrievals();
+    h.center.removeObserver(&seen);
+    if (switchFirst) {
+      EXPECT_EQ(seen, Contexts{ctx("org.example.B")}) << "the switch came first: no report of the start";
+    } else {
+      EXPECT_EQ(seen, (Contexts{ctx("org.example.A"), ctx("org.example.A", "/a")}));
+      ASSERT_EQ(h.runner.apps().size(), 1u);
+      EXPECT_EQ(h.runner.apps()[0], a);
+    }
+  }
 }
 
 TEST(ContextObserverTest, ScriptErrorsReachTheContextOnlyInDebugMode) {

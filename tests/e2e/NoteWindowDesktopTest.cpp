@@ -125,16 +125,16 @@ class NoteWindowDesktopTest : public ::testing::Test {
     session_->start("xterm", {"-class", cls, "-geometry", geometry, "-e", "sleep", "120"}, folder);
     return session_->run("xdotool", {"search", "--sync", "--onlyvisible", "--class", cls}).split('\n').value(0);
   }
-  // How often the terminal script has answered `folder` (the log says so in debug mode).
-  int retrievalsOf(const QString& folder) const {
-    return int(log().count(QStringLiteral("Retrieved docID %1 for %2").arg(folder, QLatin1String(kTerminalID))));
+  // How often the application's script has answered `folder` (the log says so in debug mode).
+  int retrievalsOf(const QString& folder, const char* app = kTerminalID) const {
+    return int(log().count(QStringLiteral("Retrieved docID %1 for %2").arg(folder, QLatin1String(app))));
   }
-  // Brings the terminal to the front and waits until Quillet has taken its folder as the context.
-  bool bringToFront(const QByteArray& terminal, const QString& folder) {
-    const int before = retrievalsOf(folder);
+  // Brings the window to the front and waits until Quillet has taken its folder as the context.
+  bool bringToFront(const QByteArray& terminal, const QString& folder, const char* app = kTerminalID) {
+    const int before = retrievalsOf(folder, app);
     int code = -1;
     session_->run("xdotool", {"windowactivate", "--sync", QString::fromLatin1(terminal)}, &code);
-    return code == 0 && test::spinUntil([&] { return retrievalsOf(folder) > before; });
+    return code == 0 && test::spinUntil([&] { return retrievalsOf(folder, app) > before; });
   }
   // A second start brings the note window forward with the keyboard focus in it.
   bool showNoteWindowWithFocus() {
@@ -147,17 +147,17 @@ class NoteWindowDesktopTest : public ::testing::Test {
   QString storage() const { return scratch_.filePath("data/com.quilletapp.Quillet"); }
   // The note file of a terminal folder's document note: under the application's folder, named
   // as the store names document notes.
-  QString noteFileOf(const QString& folder) const {
+  QString noteFileOf(const QString& folder, const char* app = kTerminalID) const {
     const QDir notes(storage() + "/Quillets");
-    const QString relative = URLtoPathConverter::hierarchalStringFor(kTerminalID, folder) + ".rtfd";
+    const QString relative = URLtoPathConverter::hierarchalStringFor(QLatin1String(app), folder) + ".rtfd";
     for (const QString& app : notes.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
       const QString path = notes.filePath(app) + "/" + relative;
       if (QFileInfo::exists(path)) return path;
     }
     return {};
   }
-  QString noteTextOf(const QString& folder) const {
-    const QString path = noteFileOf(folder);
+  QString noteTextOf(const QString& folder, const char* app = kTerminalID) const {
+    const QString path = noteFileOf(folder, app);
     return path.isEmpty() ? QString() : RTFD::plainTextOfFile(path).trimmed();
   }
   // The stored records of (application, document), read from the application's database file.
@@ -278,6 +278,77 @@ TEST_F(NoteWindowDesktopTest, TheTerminalsFolderNoteIsTypedStoredBroughtBackAndE
   EXPECT_EQ(noteTextOf(beta), "beta note");
   EXPECT_EQ(recordsOf(app, beta), 1);
   EXPECT_TRUE(badgeURLs().contains(badgeOf(beta))) << badgeURLs().join(' ').toStdString();
+}
+
+// A terminal that shows every window in one process, its folder in the title ("user@host: folder")
+// as Debian's shell puts it there: a small program of two windows stands in for it, under the id
+// of a terminal whose shipped script reads the title.
+TEST_F(NoteWindowDesktopTest, EachWindowOfOneProcessHasTheNoteOfTheFolderItsTitleShows) {
+  static constexpr const char* kApp = "org.gnome.Terminal";
+  ASSERT_TRUE(PropertyList::writeDictionary(scratch_.filePath("config/com.quilletapp.Quillet.plist"),
+                                            {{QStringLiteral("DebugMode"), true}}));
+  test::writeFile(scratch_.filePath("data/applications/org.gnome.Terminal.desktop"),
+                  "[Desktop Entry]\nType=Application\nName=Terminal\nExec=quillet_two_windows\n"
+                  "StartupWMClass=QuilletTwoWindows\n");
+  QTemporaryDir alphaDir, betaDir;
+  const QString alpha = QDir(alphaDir.path()).canonicalPath();
+  const QString beta = QDir(betaDir.path()).canonicalPath();
+  const QString host = QString::fromUtf8(session_->run("uname", {"-n"})).section(QLatin1Char('.'), 0, 0);
+  const auto titleOf = [&](const QString& folder) { return QStringLiteral("ann@%1: %2").arg(host, folder); };
+
+  // Both windows are there before Quillet starts, the first one in front.
+  QProcess* program = session_->start(QStringLiteral(QUILLET_TWO_WINDOWS), {titleOf(alpha), titleOf(beta)});
+  QByteArray alphaWindow, betaWindow;
+  ASSERT_TRUE(test::spinUntil([&] {
+    for (const QByteArray& window :
+         session_->run("xdotool", {"search", "--onlyvisible", "--class", "QuilletTwoWindows"}).split('\n')) {
+      const QString name = QString::fromUtf8(session_->run("xdotool", {"getwindowname", window}));
+      if (name == titleOf(alpha)) alphaWindow = window;
+      if (name == titleOf(beta)) betaWindow = window;
+    }
+    return !alphaWindow.isEmpty() && !betaWindow.isEmpty();
+  }));
+  xdotool({"windowactivate", "--sync", QString::fromLatin1(alphaWindow)});
+
+  // Shows the note window and types at the end of the note it holds, which must then read `expected`.
+  // (A note window left open takes the next note in where the caret was: hence the move to the end.)
+  const auto typeAtTheEnd = [&](const char* text, const QString& folder, const char* expected) {
+    ASSERT_TRUE(showNoteWindowWithFocus()) << log().toStdString();
+    xdotool({"key", "ctrl+End"});
+    xdotool({"type", "--delay", "20", text});
+    EXPECT_TRUE(test::spinUntil([&] { return noteTextOf(folder, kApp) == QLatin1String(expected); }))
+        << noteTextOf(folder, kApp).toStdString() << "\n" << log().toStdString();
+  };
+
+  // At the start, with no switch: the note of the window in front.
+  startQuillet();
+  ASSERT_TRUE(test::spinUntil([&] { return retrievalsOf(alpha, kApp) > 0; })) << log().toStdString();
+  typeAtTheEnd("alpha note", alpha, "alpha note");
+
+  // Straight from one window to the other: each has its own note, found again.
+  xdotool({"windowactivate", "--sync", QString::fromLatin1(alphaWindow)});
+  ASSERT_TRUE(bringToFront(betaWindow, beta, kApp)) << log().toStdString();
+  typeAtTheEnd("beta note", beta, "beta note");
+  xdotool({"windowactivate", "--sync", QString::fromLatin1(betaWindow)});
+  ASSERT_TRUE(bringToFront(alphaWindow, alpha, kApp)) << log().toStdString();
+  typeAtTheEnd(" more", alpha, "alpha note more");
+
+  // A click into the other window.
+  const int before = retrievalsOf(beta, kApp);
+  xdotool({"mousemove", "--window", QString::fromLatin1(betaWindow), "40", "40", "click", "1"});
+  ASSERT_TRUE(test::spinUntil([&] { return retrievalsOf(beta, kApp) > before; })) << log().toStdString();
+  typeAtTheEnd(" more", beta, "beta note more");
+
+  // The window in front moves to the other folder, as a tab switch or a "cd" does, with no click.
+  xdotool({"windowactivate", "--sync", QString::fromLatin1(betaWindow)});
+  const int alphaBefore = retrievalsOf(alpha, kApp);
+  program->write(("2 " + titleOf(alpha) + "\n").toUtf8());
+  ASSERT_TRUE(test::spinUntil([&] { return retrievalsOf(alpha, kApp) > alphaBefore; })) << log().toStdString();
+  typeAtTheEnd(" again", alpha, "alpha note more again");
+  EXPECT_EQ(noteTextOf(beta, kApp), "beta note more");
+  EXPECT_EQ(recordsOf(kApp, alpha), 1);
+  EXPECT_EQ(recordsOf(kApp, beta), 1);
+  EXPECT_EQ(recordsOf(kApp, kApp), 0) << "no text went to the application's note";
 }
 
 }  // namespace

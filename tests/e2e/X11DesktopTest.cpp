@@ -1,7 +1,9 @@
 // The X11 back-ends against a real X server: window switches, raw clicks, grabbed hot keys.
 #include <QDir>
+#include <QThread>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <xcb/xinput.h>
@@ -17,6 +19,62 @@
 
 namespace quillet {
 namespace {
+
+// A bare window of the test's own, on a connection of its own, that claims to belong to `pid`:
+// its properties are whatever the test sets, byte for byte.
+class BareWindow {
+ public:
+  BareWindow(const QString& display, uint32_t pid, int x) : c_(xcb_connect(display.toLocal8Bit().constData(), nullptr)) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    window_ = xcb_generate_id(c_);
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, int16_t(x), 100, 200, 100, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
+    static const char cls[] = "bare\0QuilletBare";
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof cls, cls);
+    xcb_map_window(c_, window_);
+    sync();
+  }
+  // Waits until the window manager has put it on the screen: before that, it cannot be
+  // activated. A window manager that is still starting may drop the request; it is made again.
+  bool waitUntilShown() {
+    return test::spinUntil([&] {
+      xcb_get_window_attributes_reply_t* a =
+          xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window_), nullptr);
+      const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+      std::free(a);
+      if (!viewable) {
+        xcb_map_window(c_, window_);
+        sync();
+        QThread::msleep(100);
+      }
+      return viewable;
+    }, 30000);
+  }
+  QString id() const { return QString::number(window_); }
+  void set(const char* property, const char* type, const QByteArray& bytes) {
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, atom(property), atom(type), 8, uint32_t(bytes.size()),
+                        bytes.constData());
+    sync();
+  }
+  void remove(const char* property) {
+    xcb_delete_property(c_, window_, atom(property));
+    sync();
+  }
+
+ private:
+  xcb_atom_t atom(const char* name) {
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(r);
+    return a;
+  }
+  // Waits until the server has taken every request in.
+  void sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
+
+  xcb_connection_t* c_;
+  xcb_window_t window_ = 0;
+};
 
 class X11DesktopTest : public ::testing::Test {
  protected:
@@ -78,6 +136,60 @@ TEST_F(X11DesktopTest, TheContextFollowsWindowSwitchesWithTheTerminalsFolder) {
   ASSERT_TRUE(observer.foregroundApp());
   EXPECT_EQ(QByteArray::number(observer.foregroundApp()->windowID), beta);
   h.waitForRetrievals();
+}
+
+// Two windows of one process: the window in front is known from the start, it and its title are
+// followed, the title read as the property's type says (WM_NAME is Latin-1 unless told otherwise),
+// and the watch moves with the front.
+TEST_F(X11DesktopTest, TheWindowInFrontAndItsTitleAreFollowed) {
+  using Change = FrontmostAppSource::Change;
+  BareWindow one(session_->display(), 424242, 40), two(session_->display(), 424242, 400);
+  one.set("WM_NAME", "STRING", "caf\xe9 one");
+  two.set("_NET_WM_NAME", "UTF8_STRING", "zwei \xc3\xbc");
+  two.set("WM_NAME", "STRING", "not this one");
+  ASSERT_TRUE(one.waitUntilShown() && two.waitUntilShown());
+  const auto activate = [&](const BareWindow& window) {
+    xdotool({"windowactivate", "--sync", window.id()});
+    return test::spinUntil([&] { return session_->run("xdotool", {"getactivewindow"}) == window.id().toLatin1(); });
+  };
+  ASSERT_TRUE(activate(two));
+  ApplicationRegistry registry;
+  X11FrontmostAppSource source(connection_, registry, ::getpid());
+  // Known at once, before anything changed.
+  ASSERT_TRUE(source.frontmostApplication());
+  EXPECT_EQ(source.frontmostApplication()->windowID, two.id().toUInt());
+  EXPECT_EQ(source.frontmostApplication()->windowTitle, QString::fromUtf8("zwei \u00fc"));
+  std::vector<std::pair<RunningApplication, Change>> seen;
+  source.addHandler([&](const RunningApplication& app, Change change) { seen.emplace_back(app, change); });
+  const auto next = [&](Change change, const QString& window, const QString& title) {
+    if (!test::spinUntil([&] { return !seen.empty(); })) return ::testing::AssertionFailure() << "nothing reported";
+    const auto [app, got] = seen.front();
+    seen.erase(seen.begin());
+    if (got != change || QString::number(app.windowID) != window || app.windowTitle != title ||
+        app.processIdentifier != 424242) {
+      return ::testing::AssertionFailure() << "window " << app.windowID << " title " << app.windowTitle.toStdString()
+                                           << " change " << int(got);
+    }
+    return ::testing::AssertionSuccess();
+  };
+
+  ASSERT_TRUE(activate(one));
+  EXPECT_TRUE(next(Change::window, one.id(), QString::fromUtf8("caf\u00e9 one")));
+  one.set("WM_NAME", "STRING", "caf\xe9 two");
+  EXPECT_TRUE(next(Change::title, one.id(), QString::fromUtf8("caf\u00e9 two")));
+  ASSERT_TRUE(activate(two));
+  EXPECT_TRUE(next(Change::window, two.id(), QString::fromUtf8("zwei \u00fc")));
+  one.set("WM_NAME", "STRING", "behind");  // no longer in front: not followed
+  two.set("_NET_WM_NAME", "UTF8_STRING", "zwei neu");
+  EXPECT_TRUE(next(Change::title, two.id(), "zwei neu"));
+  two.remove("_NET_WM_NAME");
+  EXPECT_TRUE(next(Change::title, two.id(), "not this one"));
+  two.set("WM_NAME", "COMPOUND_TEXT", "a\xe9 \x1b%G\xe2\x82\xac\x1b%@");
+  EXPECT_TRUE(next(Change::title, two.id(), QString::fromUtf8("a\u00e9 \u20ac")));
+  two.set("WM_NAME", "UTF8_STRING", "\xc3\xa9t\xc3\xa9");
+  EXPECT_TRUE(next(Change::title, two.id(), QString::fromUtf8("\u00e9t\u00e9")));
+  test::spinUntil([] { return false; }, 200);
+  EXPECT_TRUE(seen.empty()) << seen.front().first.windowTitle.toStdString();
 }
 
 TEST_F(X11DesktopTest, ARawLeftClickIsSeenGloballyUnlessItIsOverOurWindow) {

@@ -2,17 +2,24 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "platform/workspace/RunningApplication.h"
 
 namespace quillet {
 
-// Tells when another application comes to own the front. Reports arrive on the main thread,
-// only when the owning application (its id and process) changes; never for this process's own
-// windows, nor for the moments between two focus changes when no window is active.
+// Tells what comes to the front: another application, another window of the application in
+// front, or a new title of the window in front. Reports arrive on the main thread, only when one
+// of these changed; never for this process's own windows, nor for the moments between two focus
+// changes when no window is active.
 class FrontmostAppSource {
  public:
-  using Handler = std::function<void(const RunningApplication&)>;
+  enum class Change {
+    application,  // another application id or another process
+    window,       // another window of the same process
+    title,        // the same window under a new title
+  };
+  using Handler = std::function<void(const RunningApplication&, Change)>;
 
   virtual ~FrontmostAppSource() = default;
 
@@ -24,24 +31,28 @@ class FrontmostAppSource {
   }
   void removeHandler(int token) { handlers_.erase(token); }
 
+  // The window in front as last seen (also before anyone listened); nothing before the first.
+  const std::optional<RunningApplication>& frontmostApplication() const { return last_; }
+
  protected:
-  // Passes `app` on when it differs from the last application reported.
+  // Passes `app` on when it differs from the last one seen, saying what changed.
   void report(const RunningApplication& app) {
-    if (hasReported_ && app.bundleIdentifier == last_.bundleIdentifier &&
-        app.processIdentifier == last_.processIdentifier) {
-      return;
+    Change change = Change::application;
+    if (last_ && app.bundleIdentifier == last_->bundleIdentifier &&
+        app.processIdentifier == last_->processIdentifier) {
+      if (app.windowID != last_->windowID) change = Change::window;
+      else if (app.windowTitle != last_->windowTitle) change = Change::title;
+      else return;
     }
-    hasReported_ = true;
     last_ = app;
     auto handlers = handlers_;  // a handler may remove itself
-    for (auto& [token, handler] : handlers) handler(app);
+    for (auto& [token, handler] : handlers) handler(app, change);
   }
 
  private:
   std::map<int, Handler> handlers_;
   int nextToken_ = 1;
-  RunningApplication last_;
-  bool hasReported_ = false;
+  std::optional<RunningApplication> last_;
 };
 
 }  // namespace quillet

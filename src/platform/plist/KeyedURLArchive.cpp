@@ -26,10 +26,27 @@ plist_t classDict(const std::vector<const char*>& classes) {
   return dict;
 }
 
+// The items of an array node in order. libplist finds an array item by index by walking the
+// array from its start, so a list of thousands of URLs is read through one iteration instead.
+std::vector<plist_t> arrayItems(plist_t array) {
+  std::vector<plist_t> items;
+  items.reserve(plist_array_get_size(array));
+  plist_array_iter iter = nullptr;
+  plist_array_new_iter(array, &iter);
+  for (;;) {
+    plist_t item = nullptr;
+    plist_array_next_item(array, iter, &item);
+    if (!item) break;
+    items.push_back(item);
+  }
+  std::free(iter);
+  return items;
+}
+
 // Reads the archive's object graph; every lookup checks type and range.
 class Reader {
  public:
-  explicit Reader(plist_t objects) : objects_(objects) {}
+  explicit Reader(plist_t objects) : objects_(arrayItems(objects)) {}
 
   // The object a reference points at, or null. Binary archives hold UID nodes; in XML a
   // reference is a dictionary whose only key is "CF$UID", which libplist leaves as it is.
@@ -45,14 +62,14 @@ class Reader {
     } else {
       return nullptr;
     }
-    if (index >= plist_array_get_size(objects_)) return nullptr;
-    return plist_array_get_item(objects_, uint32_t(index));
+    if (index >= objects_.size()) return nullptr;
+    return objects_[std::size_t(index)];
   }
 
   bool isNull(plist_t node) {
     plist_t object = deref(node);
     std::string s;
-    return object == plist_array_get_item(objects_, 0) && string(object, &s) && s == "$null";
+    return object && object == objects_.front() && string(object, &s) && s == "$null";
   }
 
   static bool string(plist_t node, std::string* out) {
@@ -78,7 +95,7 @@ class Reader {
   }
 
  private:
-  plist_t objects_;
+  std::vector<plist_t> objects_;
 };
 
 }  // namespace
@@ -168,10 +185,10 @@ std::optional<std::vector<std::string>> KeyedURLArchive::decode(const std::strin
   if (!members || plist_get_node_type(members) != PLIST_ARRAY) return fail("array has no members");
 
   std::vector<std::string> urls;
-  const uint32_t count = plist_array_get_size(members);
-  urls.reserve(count);
-  for (uint32_t i = 0; i < count; ++i) {
-    plist_t url = reader.deref(plist_array_get_item(members, i));
+  const std::vector<plist_t> items = arrayItems(members);
+  urls.reserve(items.size());
+  for (plist_t member : items) {
+    plist_t url = reader.deref(member);
     std::string urlClass;
     if (!reader.className(url, &urlClass) || urlClass != "NSURL") return fail("array member is not a URL");
     if (!reader.isNull(plist_dict_get_item(url, "NS.base"))) return fail("URL has a base");

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/plist/BinaryPlist.h"
+
 namespace quillet {
 namespace {
 
@@ -62,6 +64,13 @@ std::optional<std::string> GroupDefaults::dataForKey(const char* key, std::strin
   }
   if (bytes.empty()) return fail(path_ + ": empty file");
 
+  // The application writes binary lists; those are read in place, without building a tree.
+  if (const auto binary = BinaryPlist::open(bytes)) {
+    if (binary->type(binary->top()) != BinaryPlist::Type::Dict) return fail(path_ + ": not a property-list dictionary");
+    std::string_view data;
+    if (!binary->data(binary->dictItem(binary->top(), key), &data)) return std::nullopt;
+    return std::string(data);
+  }
   plist_t parsed = nullptr;
   plist_from_memory(bytes.data(), uint32_t(bytes.size()), &parsed);
   std::unique_ptr<void, PlistFree> root(parsed);

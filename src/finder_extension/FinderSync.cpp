@@ -93,12 +93,14 @@ std::string FinderSync::membershipKey(std::string listed) {
 
 void FinderSync::finderNotesUpdated() {
   std::string problem;
-  const auto data = GroupDefaults(settings_.defaultsPath).dataForKey(finderURLsKey, &problem);
+  auto data = GroupDefaults(settings_.defaultsPath).dataForKey(finderURLsKey, &problem);
   if (!data) {
     // Like a defaults value that is missing or of another kind: the current badges stay.
     if (!problem.empty()) g_debug("badge list not read: %s", problem.c_str());
     return;
   }
+  // The same bytes as the last good list hold the same set: nothing to decode or redraw.
+  if (listRead_ && *data == lastArchive_) return;
   std::string why;
   auto urls = KeyedURLArchive::decode(*data, &why);
   if (!urls) {
@@ -111,6 +113,7 @@ void FinderSync::finderNotesUpdated() {
 
   const bool changed = !listRead_ || updated != finderNotesURLS_;
   listRead_ = true;
+  lastArchive_ = std::move(*data);
   if (!changed) return;
 
   // The files to redraw: those the file manager asked about whose badge is now different.

@@ -89,6 +89,7 @@ class FinderSync {
   Settings settings_;
   URLSet finderNotesURLS_;
   bool listRead_ = false;
+  std::string lastArchive_;  // the stored form of the set in force
   // Each file info the file manager asked about, with the URI it had then.
   std::unordered_map<GObject*, std::string> answered_;
   GDBusConnection* bus_ = nullptr;

@@ -7,6 +7,13 @@ build=${QUILLET_BUILD_DIR:-$top/build}
 bash "$top/scripts/build.sh"
 app="$build/src/quillet"
 
+# The file-manager badge modules and their emblem, where Nautilus, Nemo and Caja look for them (their
+# system folders: none of them reads modules from anywhere else). A file manager started from now on
+# shows the badges.
+if [[ $(id -u) -eq 0 ]]; then sudo=(); else sudo=(sudo); fi
+"${sudo[@]}" cmake --install "$build" --component badges >/dev/null
+echo "run: installed the file-manager badge modules and the emblem-quillet icon"
+
 if [[ -n "${DISPLAY:-}" ]]; then
   if [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]]; then exec dbus-run-session -- "$app"; fi
   exec "$app"

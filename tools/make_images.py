@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Draws Quillet's images as SVG files: the themed buttons and mode arrows of the note window (eight
-kinds for each of the six themes), the three status icons and the application icon.
+kinds for each of the six themes), the three status icons, the application icon and the emblem the
+file managers draw on a file that has a note.
 
 Run from anywhere: /usr/bin/python3 tools/make_images.py
 The output is fully determined by this file, so the committed images can be regenerated and diffed.
@@ -151,6 +152,21 @@ def application_icon():
     )
 
 
+def emblem_icon():
+    """The application icon's note and pen, simplified to read at 16 pixels over any file icon."""
+    return (
+        '  <path d="M3 1.5 H10 L13.5 5 V14.5 H3 Z" fill="#FFF0B8" stroke="#6E6346" stroke-width="1" '
+        'stroke-linejoin="round"/>\n'
+        '  <path d="M10 1.5 V5 H13.5" fill="#FFFFFF" fill-opacity="0.7" stroke="#6E6346" stroke-width="1" '
+        'stroke-linejoin="round"/>\n'
+        + "".join(stroke("#443401", 1.2, f"M5 {y} H{x}").replace("/>", ' stroke-opacity="0.75"/>')
+                  for y, x in ((7, 11.5), (9.5, 11.5)))
+        + stroke("#FFFFFF", 3, "M9.8 13.6 L14.6 8.8")
+        + stroke("#465267", 1.8, "M9.8 13.6 L14.6 8.8")
+        + fill("#443401", "M8.2 15.4 L8.9 12.9 L10.7 14.7 Z")
+    )
+
+
 def write(folder, name, text):
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, name), "w", encoding="utf-8", newline="\n") as f:
@@ -164,6 +180,7 @@ def main():
     for name, d in STATUS_ICONS.items():
         write(IMAGES, f"{name}.svg", svg(STATUS_SIDE, STATUS_SIDE, status_icon(d)))
     write(ICONS, "com.quilletapp.Quillet.svg", svg(128, 128, application_icon()))
+    write(ICONS, "emblem-quillet.svg", svg(16, 16, emblem_icon()))
 
 
 if __name__ == "__main__":

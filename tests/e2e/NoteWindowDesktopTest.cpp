@@ -57,17 +57,8 @@ class NoteWindowDesktopTest : public ::testing::Test {
   // A session bus of the test's own: the tests run side by side, and each one's second start
   // must find its own first instance, not another test's.
   bool startBus() {
-    bus_ = std::make_unique<QProcess>();
-    bus_->start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address=1"});
-    if (!bus_->waitForStarted()) return false;
-    QByteArray address;
-    QDeadlineTimer deadline(10000);
-    while (!address.contains('\n') && !deadline.hasExpired() && bus_->state() == QProcess::Running) {
-      bus_->waitForReadyRead(100);
-      address += bus_->readAllStandardOutput();
-    }
-    busAddress_ = QString::fromUtf8(address).trimmed();
-    return !busAddress_.isEmpty() && QDBusConnection::connectToBus(busAddress_, QStringLiteral("e2e")).isConnected();
+    bus_ = test::startSessionBus(&busAddress_);
+    return bus_ && QDBusConnection::connectToBus(busAddress_, QStringLiteral("e2e")).isConnected();
   }
   QDBusConnection bus() const { return QDBusConnection(QStringLiteral("e2e")); }
 

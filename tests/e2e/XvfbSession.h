@@ -129,6 +129,28 @@ inline QProcess* XvfbSession::start(const QString& program, const QStringList& a
   return children_.back().get();
 }
 
+// A session bus of the caller's own (the tests run side by side), stopped by the caller; its
+// address goes to `address`. Null when no bus could be started.
+inline std::unique_ptr<QProcess> startSessionBus(QString* address) {
+  auto bus = std::make_unique<QProcess>();
+  bus->start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                             QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
+  if (!bus->waitForStarted()) return nullptr;
+  QByteArray printed;
+  QDeadlineTimer deadline(10000);
+  while (!printed.contains('\n') && !deadline.hasExpired() && bus->state() == QProcess::Running) {
+    bus->waitForReadyRead(100);
+    printed += bus->readAllStandardOutput();
+  }
+  *address = QString::fromUtf8(printed).trimmed();
+  if (address->isEmpty()) {
+    bus->kill();
+    bus->waitForFinished(3000);
+    return nullptr;
+  }
+  return bus;
+}
+
 inline QByteArray XvfbSession::run(const QString& program, const QStringList& arguments, int* exitCode) {
   QProcess process;
   process.setProcessEnvironment(environment());

@@ -16,6 +16,20 @@ std::string fixture() {
   return test::readFile(test::fixturePath(QStringLiteral("badges/finder-note-urls.xml"))).toStdString();
 }
 
+// The same property list in binary form, as libplist writes it; empty when it is no property list.
+std::string binaryForm(const std::string& bytes) {
+  plist_t root = nullptr;
+  plist_from_memory(bytes.data(), uint32_t(bytes.size()), &root);
+  if (!root) return {};
+  char* bin = nullptr;
+  uint32_t length = 0;
+  plist_to_bin(root, &bin, &length);
+  plist_free(root);
+  std::string out(bin ? bin : "", bin ? length : 0);
+  plist_to_bin_free(bin);
+  return out;
+}
+
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
     text.replace(at, from.size(), to);
@@ -58,9 +72,12 @@ TEST(KeyedURLArchive, WritesTheShapeOfTheSystemArchiver) {
 
 TEST(KeyedURLArchive, DecodesTheArchiveTheSystemWrites) {
   // Hand-written as the macOS archiver writes it: XML, an NSMutableArray, classes shared by UID.
-  const auto urls = KeyedURLArchive::decode(fixture());
-  ASSERT_TRUE(urls);
-  EXPECT_EQ(*urls, (Urls{"file:///Users/ann/My%20list.txt", "file:///Applications/Safari.app/"}));
+  // In either form: references stay dictionaries with "CF$UID" when the XML is made binary.
+  for (const std::string& bytes : {fixture(), binaryForm(fixture())}) {
+    const auto urls = KeyedURLArchive::decode(bytes);
+    ASSERT_TRUE(urls);
+    EXPECT_EQ(*urls, (Urls{"file:///Users/ann/My%20list.txt", "file:///Applications/Safari.app/"}));
+  }
 }
 
 TEST(KeyedURLArchive, RejectsEverythingButAnArrayOfURLs) {
@@ -93,6 +110,11 @@ TEST(KeyedURLArchive, RejectsEverythingButAnArrayOfURLs) {
     std::string error;
     EXPECT_FALSE(KeyedURLArchive::decode(c.bytes, &error)) << c.what;
     EXPECT_FALSE(error.empty()) << c.what;
+    // The binary form is read by another path; it must refuse the same.
+    const std::string binary = binaryForm(c.bytes);
+    if (!binary.empty()) {
+      EXPECT_FALSE(KeyedURLArchive::decode(binary)) << c.what << ", binary";
+    }
   }
 }
 

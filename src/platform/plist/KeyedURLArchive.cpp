@@ -1,8 +1,11 @@
 #include "platform/plist/KeyedURLArchive.h"
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <plist/plist.h>
+
+#include "platform/plist/BinaryPlist.h"
 
 namespace quillet {
 namespace {
@@ -26,60 +29,176 @@ plist_t classDict(const std::vector<const char*>& classes) {
   return dict;
 }
 
-// Reads the archive's object graph; every lookup checks type and range.
-class Reader {
- public:
-  explicit Reader(plist_t objects) : objects_(objects) {}
-
-  // The object a reference points at, or null. Binary archives hold UID nodes; in XML a
-  // reference is a dictionary whose only key is "CF$UID", which libplist leaves as it is.
-  plist_t deref(plist_t node) {
-    if (!node) return nullptr;
-    uint64_t index = 0;
-    if (plist_get_node_type(node) == PLIST_UID) {
-      plist_get_uid_val(node, &index);
-    } else if (plist_get_node_type(node) == PLIST_DICT && plist_dict_get_size(node) == 1) {
-      plist_t value = plist_dict_get_item(node, "CF$UID");
-      if (!value || plist_get_node_type(value) != PLIST_UINT) return nullptr;
-      plist_get_uint_val(value, &index);
-    } else {
-      return nullptr;
-    }
-    if (index >= plist_array_get_size(objects_)) return nullptr;
-    return plist_array_get_item(objects_, uint32_t(index));
+// The items of an array node in order. libplist finds an array item by index by walking the
+// array from its start, so a list of thousands of URLs is read through one iteration instead.
+std::vector<plist_t> arrayItems(plist_t array) {
+  std::vector<plist_t> items;
+  items.reserve(plist_array_get_size(array));
+  plist_array_iter iter = nullptr;
+  plist_array_new_iter(array, &iter);
+  for (;;) {
+    plist_t item = nullptr;
+    plist_array_next_item(array, iter, &item);
+    if (!item) break;
+    items.push_back(item);
   }
+  std::free(iter);
+  return items;
+}
 
-  bool isNull(plist_t node) {
-    plist_t object = deref(node);
-    std::string s;
-    return object == plist_array_get_item(objects_, 0) && string(object, &s) && s == "$null";
-  }
+// The archive's object graph as libplist's tree.
+struct TreeGraph {
+  using Node = plist_t;
+  static constexpr Node kNone = nullptr;
 
-  static bool string(plist_t node, std::string* out) {
-    if (!node || plist_get_node_type(node) != PLIST_STRING) return false;
+  static bool isDict(Node n) { return n && plist_get_node_type(n) == PLIST_DICT; }
+  static bool isArray(Node n) { return n && plist_get_node_type(n) == PLIST_ARRAY; }
+  static std::size_t dictSize(Node n) { return isDict(n) ? plist_dict_get_size(n) : 0; }
+  static Node dictItem(Node n, const char* key) { return isDict(n) ? plist_dict_get_item(n, key) : nullptr; }
+  static std::vector<Node> items(Node n) { return isArray(n) ? arrayItems(n) : std::vector<Node>{}; }
+  static bool string(Node n, std::string* out) {
+    if (!n || plist_get_node_type(n) != PLIST_STRING) return false;
     char* value = nullptr;
-    plist_get_string_val(node, &value);
+    plist_get_string_val(n, &value);
     if (!value) return false;
     *out = value;
     std::free(value);
     return true;
   }
+  static bool uinteger(Node n, uint64_t* out) {
+    if (!n || plist_get_node_type(n) != PLIST_UINT) return false;
+    plist_get_uint_val(n, out);
+    return true;
+  }
+  static bool uid(Node n, uint64_t* out) {
+    if (!n || plist_get_node_type(n) != PLIST_UID) return false;
+    plist_get_uid_val(n, out);
+    return true;
+  }
+};
 
-  // The class name of an archived object, checked against its class chain.
-  bool className(plist_t object, std::string* name) {
-    if (!object || plist_get_node_type(object) != PLIST_DICT) return false;
-    plist_t cls = deref(plist_dict_get_item(object, "$class"));
-    if (!cls || plist_get_node_type(cls) != PLIST_DICT) return false;
-    if (!string(plist_dict_get_item(cls, "$classname"), name)) return false;
-    plist_t chain = plist_dict_get_item(cls, "$classes");
-    if (!chain || plist_get_node_type(chain) != PLIST_ARRAY || plist_array_get_size(chain) == 0) return false;
+// The same graph read straight from the bytes of a binary property list.
+struct BinaryGraph {
+  using Node = BinaryPlist::Ref;
+  static constexpr Node kNone = BinaryPlist::kNone;
+  const BinaryPlist& plist;
+
+  bool isDict(Node n) const { return plist.type(n) == BinaryPlist::Type::Dict; }
+  bool isArray(Node n) const { return plist.type(n) == BinaryPlist::Type::Array; }
+  std::size_t dictSize(Node n) const { return plist.dictSize(n); }
+  Node dictItem(Node n, const char* key) const { return plist.dictItem(n, key); }
+  std::vector<Node> items(Node n) const { return plist.arrayItems(n); }
+  bool string(Node n, std::string* out) const { return plist.string(n, out); }
+  bool uinteger(Node n, uint64_t* out) const { return plist.uinteger(n, out); }
+  bool uid(Node n, uint64_t* out) const { return plist.uid(n, out); }
+};
+
+// Reads the archive's object graph; every lookup checks type and range.
+template <class Graph>
+class Reader {
+ public:
+  using Node = typename Graph::Node;
+  Reader(const Graph& graph, Node objects) : graph_(graph), objects_(graph.items(objects)) {
     std::string first;
-    return string(plist_array_get_item(chain, 0), &first) && first == *name;
+    startsWithNull_ = !objects_.empty() && graph_.string(objects_.front(), &first) && first == "$null";
+  }
+
+  bool startsWithNull() const { return startsWithNull_; }
+
+  const std::vector<Node>& objects() const { return objects_; }
+
+  // The object a reference points at, or none. Binary archives hold UID nodes; in XML a
+  // reference is a dictionary whose only key is "CF$UID", which libplist leaves as it is.
+  Node deref(Node node) const {
+    if (node == Graph::kNone) return Graph::kNone;
+    uint64_t index = 0;
+    if (!graph_.uid(node, &index)) {
+      if (graph_.dictSize(node) != 1 || !graph_.uinteger(graph_.dictItem(node, "CF$UID"), &index)) return Graph::kNone;
+    }
+    if (index >= objects_.size()) return Graph::kNone;
+    return objects_[std::size_t(index)];
+  }
+
+  bool isNull(Node node) const {
+    const Node object = deref(node);
+    return startsWithNull_ && object != Graph::kNone && object == objects_.front();
+  }
+
+  // The class name of an archived object, checked against its class chain. Objects share their
+  // class, so each class is checked once.
+  // Null when there is none.
+  const std::string* className(Node object) {
+    const Node cls = deref(graph_.dictItem(object, "$class"));
+    if (cls == Graph::kNone) return nullptr;
+    auto known = classes_.find(cls);
+    if (known == classes_.end()) known = classes_.emplace(cls, checkedClassName(cls)).first;
+    return known->second ? &*known->second : nullptr;
   }
 
  private:
-  plist_t objects_;
+  std::optional<std::string> checkedClassName(Node cls) const {
+    std::string name, first;
+    if (!graph_.isDict(cls) || !graph_.string(graph_.dictItem(cls, "$classname"), &name)) return std::nullopt;
+    const std::vector<Node> chain = graph_.items(graph_.dictItem(cls, "$classes"));
+    if (chain.empty() || !graph_.string(chain.front(), &first) || first != name) return std::nullopt;
+    return name;
+  }
+
+  const Graph& graph_;
+  std::vector<Node> objects_;
+  bool startsWithNull_ = false;
+  std::map<Node, std::optional<std::string>> classes_;
 };
+
+// The strict reading of the archive, the same for either form of property list.
+template <class Graph>
+std::optional<std::vector<std::string>> decodeGraph(const Graph& graph, typename Graph::Node root, std::string* error) {
+  using Node = typename Graph::Node;
+  auto fail = [error](const char* why) -> std::optional<std::vector<std::string>> {
+    if (error) *error = why;
+    return std::nullopt;
+  };
+  if (!graph.isDict(root)) return fail("not a property-list dictionary");
+  std::string archiver;
+  if (!graph.string(graph.dictItem(root, "$archiver"), &archiver) || archiver != "NSKeyedArchiver") {
+    return fail("not a keyed archive");
+  }
+  uint64_t version = 0;
+  if (!graph.uinteger(graph.dictItem(root, "$version"), &version)) return fail("archive has no version");
+  if (version != kArchiveVersion) return fail("unknown archive version");
+  const Node objects = graph.dictItem(root, "$objects");
+  if (!graph.isArray(objects)) return fail("archive has no objects");
+  const Node top = graph.dictItem(root, "$top");
+  if (!graph.isDict(top)) return fail("archive has no top object");
+
+  Reader<Graph> reader(graph, objects);
+  if (reader.objects().empty()) return fail("archive has no objects");
+  if (!reader.startsWithNull()) return fail("archive does not start with $null");
+  const Node array = reader.deref(graph.dictItem(top, "root"));
+  const std::string* arrayClass = reader.className(array);
+  if (!arrayClass || (*arrayClass != "NSArray" && *arrayClass != "NSMutableArray")) {
+    return fail("root object is not an array");
+  }
+  const Node members = graph.dictItem(array, "NS.objects");
+  if (!graph.isArray(members)) return fail("array has no members");
+
+  std::vector<std::string> urls;
+  const std::vector<Node> items = graph.items(members);
+  urls.reserve(items.size());
+  for (Node member : items) {
+    const Node url = reader.deref(member);
+    const std::string* urlClass = reader.className(url);
+    if (!urlClass || *urlClass != "NSURL") return fail("array member is not a URL");
+    if (!reader.isNull(graph.dictItem(url, "NS.base"))) return fail("URL has a base");
+    std::string text;
+    if (!graph.string(reader.deref(graph.dictItem(url, "NS.relative")), &text) || text.empty()) {
+      return fail("URL has no string");
+    }
+    if (text.find('\0') != std::string::npos) return fail("URL string holds NUL");
+    urls.push_back(std::move(text));
+  }
+  return urls;
+}
 
 }  // namespace
 
@@ -128,61 +247,20 @@ std::optional<std::string> KeyedURLArchive::encode(const std::vector<std::string
 }
 
 std::optional<std::vector<std::string>> KeyedURLArchive::decode(const std::string& bytes, std::string* error) {
-  auto fail = [error](const char* why) -> std::optional<std::vector<std::string>> {
-    if (error) *error = why;
+  if (bytes.empty() || bytes.size() > kMaxArchiveSize) {
+    if (error) *error = "not a property list of a plausible size";
     return std::nullopt;
-  };
-  if (bytes.empty() || bytes.size() > kMaxArchiveSize) return fail("not a property list of a plausible size");
+  }
+  // The binary form, as the application writes it, is read in place; anything else (XML, or a
+  // binary list whose frame does not hold together) goes through libplist's whole tree.
+  if (const auto binary = BinaryPlist::open(bytes)) {
+    const BinaryGraph graph{*binary};
+    return decodeGraph(graph, binary->top(), error);
+  }
   plist_t parsed = nullptr;
   plist_from_memory(bytes.data(), uint32_t(bytes.size()), &parsed);
   Plist root(parsed);
-  if (!root || plist_get_node_type(root.get()) != PLIST_DICT) return fail("not a property-list dictionary");
-
-  std::string archiver;
-  if (!Reader::string(plist_dict_get_item(root.get(), "$archiver"), &archiver) || archiver != "NSKeyedArchiver") {
-    return fail("not a keyed archive");
-  }
-  plist_t version = plist_dict_get_item(root.get(), "$version");
-  uint64_t versionValue = 0;
-  if (!version || plist_get_node_type(version) != PLIST_UINT) return fail("archive has no version");
-  plist_get_uint_val(version, &versionValue);
-  if (versionValue != kArchiveVersion) return fail("unknown archive version");
-  plist_t objects = plist_dict_get_item(root.get(), "$objects");
-  if (!objects || plist_get_node_type(objects) != PLIST_ARRAY || plist_array_get_size(objects) == 0) {
-    return fail("archive has no objects");
-  }
-  plist_t top = plist_dict_get_item(root.get(), "$top");
-  if (!top || plist_get_node_type(top) != PLIST_DICT) return fail("archive has no top object");
-
-  Reader reader(objects);
-  std::string nullText;
-  if (!Reader::string(plist_array_get_item(objects, 0), &nullText) || nullText != "$null") {
-    return fail("archive does not start with $null");
-  }
-  plist_t array = reader.deref(plist_dict_get_item(top, "root"));
-  std::string arrayClass;
-  if (!reader.className(array, &arrayClass) || (arrayClass != "NSArray" && arrayClass != "NSMutableArray")) {
-    return fail("root object is not an array");
-  }
-  plist_t members = plist_dict_get_item(array, "NS.objects");
-  if (!members || plist_get_node_type(members) != PLIST_ARRAY) return fail("array has no members");
-
-  std::vector<std::string> urls;
-  const uint32_t count = plist_array_get_size(members);
-  urls.reserve(count);
-  for (uint32_t i = 0; i < count; ++i) {
-    plist_t url = reader.deref(plist_array_get_item(members, i));
-    std::string urlClass;
-    if (!reader.className(url, &urlClass) || urlClass != "NSURL") return fail("array member is not a URL");
-    if (!reader.isNull(plist_dict_get_item(url, "NS.base"))) return fail("URL has a base");
-    std::string text;
-    if (!Reader::string(reader.deref(plist_dict_get_item(url, "NS.relative")), &text) || text.empty()) {
-      return fail("URL has no string");
-    }
-    if (text.find('\0') != std::string::npos) return fail("URL string holds NUL");
-    urls.push_back(std::move(text));
-  }
-  return urls;
+  return decodeGraph(TreeGraph{}, root.get(), error);
 }
 
 }  // namespace quillet

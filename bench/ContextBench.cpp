@@ -1,5 +1,6 @@
 // How long the context engine takes: an application switch to "ContextChanged", the probe
-// decision with 200 installed scripts, and (with a display) reading the active window.
+// decision with 200 installed scripts, resolving a window class with many dashes, and (with a
+// display) reading the active window.
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -19,6 +20,7 @@
 #include "platform/foundation/Shared.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/hotkeys/ShortcutBinder.h"
+#include "platform/workspace/ApplicationIdentity.h"
 #include "platform/log/Logger.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11FrontmostAppSource.h"
@@ -79,6 +81,17 @@ void BM_CanProbeWith200Scripts(benchmark::State& state) {
   if (!w.observer.canProbe()) state.SkipWithError("the scripted application cannot be probed");
 }
 BENCHMARK(BM_CanProbeWith200Scripts)->Unit(benchmark::kMicrosecond);
+
+// Resolving a window whose class has 40 dashes (a class is any program's text), with 200
+// installed applications to look through.
+void BM_ResolveClassWith40Dashes(benchmark::State& state) {
+  World w;
+  QStringList parts;
+  for (int i = 0; i <= 40; ++i) parts << QStringLiteral("w%1").arg(i);
+  const WindowIdentity window{{}, parts.join('-'), parts.join('-'), QStringLiteral("w")};
+  for (auto _ : state) benchmark::DoNotOptimize(ApplicationIdentity::resolve(window, w.registry));
+}
+BENCHMARK(BM_ResolveClassWith40Dashes)->Unit(benchmark::kMicrosecond);
 
 // The X side of a switch: reading and resolving the active window (needs $DISPLAY).
 void BM_ReadActiveWindow(benchmark::State& state) {

@@ -71,7 +71,13 @@ void AppleScriptOperation::onMainThread(const std::function<void()>& report) {
 }
 
 void AppleScriptOperation::runScript() {
-  const ScriptOutput result = runner_.run(scriptPath_, window_);
+  // A newer request cancels this one: its script is ended at once and reports nothing, so that
+  // a hanging script does not hold up the document of the window now in front.
+  const ScriptOutput result = runner_.run(scriptPath_, window_, [this] { return isCancelled(); });
+  if (result.stopped) {
+    QLOG_DEBUG("the retrieval script {} was superseded and stopped", scriptPath_);
+    return;
+  }
   if (auto error = errorFromOutput(result.standardError)) {
     onMainThread([&] { observer_->scriptGotError(*error, app_, window_); });
   }

@@ -20,7 +20,8 @@ class AppleScriptOperationResultObserver {
 
 // One run of one application's retrieval script, on the retriever's worker thread. It reports
 // the error text first (when there is any) and the output last, each time waiting until the main
-// thread has handled the report.
+// thread has handled the report. Cancelled while its script runs, it ends the script and reports
+// nothing.
 class AppleScriptOperation : public Operation {
  public:
   // The longest output that is taken as a document id.

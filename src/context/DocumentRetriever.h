@@ -23,12 +23,13 @@ class DocumentRetrieverClient {
 };
 
 // Runs retrieval scripts one at a time on its worker thread. A new request cancels the requests
-// still waiting; the script already running finishes and reports.
+// still waiting and ends the script already running, which then reports nothing; a script that
+// has already finished still hands over its reports.
 class DocumentRetriever : public AppleScriptOperationResultObserver {
  public:
   DocumentRetriever(DocumentRetrieverClient* observer, ScriptRunner& runner, ScriptManager& scripts,
                     PreferencesManager& preferences);
-  // Waits for the running script; its reports, if any, reach nobody.
+  // Ends the running script; its reports, if any, reach nobody.
   ~DocumentRetriever() override;
   DocumentRetriever(const DocumentRetriever&) = delete;
   DocumentRetriever& operator=(const DocumentRetriever&) = delete;

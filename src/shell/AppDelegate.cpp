@@ -17,6 +17,7 @@
 #include "store/NoteManager.h"
 #include "store/QuilletBrowserDataMigrator.h"
 #include "store/QuilletManager.h"
+#include "store/RTFFileManager.h"
 #include "store/TaskListManager.h"
 #include "store/TorvanDataMigrator.h"
 #include "store/URLNoteFileMigrator.h"
@@ -36,6 +37,7 @@ AppDelegate::Services AppDelegate::standardServices() {
   s.registerBoxFont = [] {
     if (!BoxFont::registerFont()) QLOG_ERROR("the task-box font could not be registered; boxes show as plain glyphs");
   };
+  s.removeStaleTemporaries = [] { RTFFileManager::removeStaleTemporaries(); };
   s.migrateTorvanData = [] { TorvanDataMigrator::shared().migrate(); };
   s.canMigrateBrowserData = [] { return QuilletBrowserDataMigrator::shared().canMigrate(); };
   s.migrateBrowserData = [] { QuilletBrowserDataMigrator::shared().migrate(); };
@@ -92,6 +94,7 @@ void AppDelegate::setupCrashReporter() {
 void AppDelegate::finishLaunching() {
   Logger::addSystemLogDestination();
   services_.registerBoxFont();
+  services_.removeStaleTemporaries();
   migrateOldData();
   if (!flag(DefaultsKeys::HasConvertedURLNotes)) services_.convertURLNoteFiles();
   if (!services_.hasInstalledScripts()) services_.installBundledScripts();

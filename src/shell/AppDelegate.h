@@ -38,6 +38,7 @@ class AppDelegate {
   // application's; tests record the order instead.
   struct Services {
     std::function<void()> registerBoxFont;
+    std::function<void()> removeStaleTemporaries;
     std::function<void()> migrateTorvanData;
     std::function<bool()> canMigrateBrowserData;
     std::function<void()> migrateBrowserData;

@@ -184,6 +184,8 @@ bool NoteManager::removeFileForNoteNamed(const QString& name) {
     QLOG_ERROR("removeFileForNoteNamed: a note cannot be named “{}”", name);
     return false;
   }
+  // What interrupted saves left of the note would hold its old text.
+  AtomicWrite::removeTemporariesOf(*path);
   if (!somethingAt(*path)) {
     QLOG_ERROR("removeFileForNoteNamed: “{}” couldn’t be removed because it doesn’t exist", *path);
     return false;

@@ -15,7 +15,7 @@
 #include "platform/foundation/AtomicWrite.h"
 #include "platform/foundation/Shared.h"
 #include "platform/log/Logger.h"
-#include "platform/text/RTFWriter.h"
+#include "platform/text/RTFD.h"
 #include "store/AppNameProvider.h"
 #include "store/URLProvider.h"
 #include "store/URLtoPathConverter.h"
@@ -83,7 +83,7 @@ RTFFileManager::RTFFileManager(RTFWriter writer) : writer_(std::move(writer)) {}
 
 RTFFileManager& RTFFileManager::shared() {
   return Shared<RTFFileManager>::get(
-      [] { return new RTFFileManager([](const AttributedString& text) { return std::optional<QByteArray>(quillet::RTFWriter::write(text)); }); });
+      [] { return new RTFFileManager([](const AttributedString& text) { return std::optional<QByteArray>(RTFD::singleFileRTF(text)); }); });
 }
 
 QString RTFFileManager::fittingComponent(const QString& component) {
@@ -175,6 +175,8 @@ bool RTFFileManager::removeFileForNote(const QString& bundleID, const QString& d
     return false;
   }
   const QString path = location->toLocalFile();
+  // What interrupted saves left of the note would hold its old text and keep its folder in place.
+  AtomicWrite::removeTemporariesOf(path);
   const QFileInfo info(path);
   if (!info.exists() && !info.isSymLink()) {
     printLine(QStringLiteral("“%1” couldn’t be removed because it doesn’t exist.").arg(path));
@@ -244,6 +246,13 @@ bool RTFFileManager::ifEmptyRemoveDirectoryFor(const QString& bundleID) const {
     return false;
   }
   return true;
+}
+
+void RTFFileManager::removeStaleTemporaries() {
+  for (const QUrl& folder : {URLProvider::quilletStorageURL(), URLProvider::noteStorageURL()}) {
+    const int removed = AtomicWrite::removeStaleTemporaries(folder.toLocalFile());
+    if (removed > 0) QLOG_INFO("removed {} leftovers of interrupted saves under {}", removed, folder.toLocalFile());
+  }
 }
 
 std::optional<QUrl> RTFFileManager::oldFileURLForBundleID(const QString& bundleID, const QString& docID) const {

@@ -40,6 +40,9 @@ class RTFFileManager {
   // True when the folder can go: no visible entries and no hidden folder or hidden note file.
   bool canRemove(const QUrl& folder) const;
   bool ifEmptyRemoveDirectoryFor(const QString& bundleID) const;
+  // Removes what saves that were interrupted (a crash, a kill) left in the context-note and
+  // free-standing-note folders; what a save still going on may own is kept.
+  static void removeStaleTemporaries();
 
   std::optional<QUrl> oldFileURLForBundleID(const QString& bundleID, const QString& docID) const;
   std::optional<QUrl> rtfFileURLForNoteWithNamed(const QString& name) const;

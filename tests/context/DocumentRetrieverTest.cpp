@@ -1,9 +1,11 @@
 #include "context/DocumentRetriever.h"
 
 #include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
 
 #include "context/ContextHarness.h"
+#include "platform/scripting/ProcessScriptRunner.h"
 
 namespace quillet {
 namespace {
@@ -62,7 +64,9 @@ TEST(DocumentRetrieverTest, OutputBecomesADocumentId) {
   EXPECT_EQ(AppleScriptOperation::errorFromOutput("oops\n"), QStringLiteral("oops\n"));
 }
 
-TEST(DocumentRetrieverTest, NewRequestsCancelTheWaitingOnesButNotTheRunningOne) {
+// A script that hangs must not hold up the next application's document: a newer request ends it
+// at once, and it reports nothing.
+TEST(DocumentRetrieverTest, NewRequestsCancelTheWaitingOnesAndEndTheRunningOne) {
   RetrieverHarness h;
   const QString x = h.addScript("X", "/x"), c = h.addScript("C", "/c");
   h.addScript("A", "/a");
@@ -71,11 +75,37 @@ TEST(DocumentRetrieverTest, NewRequestsCancelTheWaitingOnesButNotTheRunningOne) 
   h.retriever.retrieveDocIDfor("X");
   h.runner.waitForRuns(1);
   for (const char* id : {"A", "B", "C"}) h.retriever.retrieveDocIDfor(QString::fromLatin1(id));
+  const bool newestReported = test::spinUntil([&] { return !h.client.calls.isEmpty(); }, 3000);
   h.runner.release(x);
   h.settle();
+  EXPECT_TRUE(newestReported) << "the running script held up the newer request";
   EXPECT_EQ(h.runner.runs(), (QStringList{x, c}));
-  EXPECT_EQ(h.client.calls, (QStringList{"retrieved X /x", "retrieved C /c"}));
+  EXPECT_EQ(h.runner.stopped(), QStringList{x});
+  EXPECT_EQ(h.client.calls, QStringList{"retrieved C /c"});
   EXPECT_TRUE(h.client.allOnMainThread);
+}
+
+// The same with real scripts: the hanging one is ended (its time limit is far away) and the
+// newer request's document comes at once.
+TEST(DocumentRetrieverTest, AHangingScriptGivesWayToTheNextRequest) {
+  test::ContextHarness h;
+  RecordingClient client;
+  ProcessScriptRunner runner(QStringLiteral("/bin/sh"), 60000);
+  DocumentRetriever retriever(&client, runner, h.scripts, h.preferences);
+  const QString pidFile = h.dir.filePath("hanging.pid");
+  h.installApp("A");
+  h.installApp("B");
+  test::writeFile(h.scriptPath("A"), "echo $$ > \"$PID_FILE\"\nsleep 300\necho /a\n");
+  test::writeFile(h.scriptPath("B"), "echo /b\n");
+  qputenv("PID_FILE", pidFile.toUtf8());
+  retriever.retrieveDocIDfor("A");
+  ASSERT_TRUE(test::spinUntil([&] { return test::readFile(pidFile).trimmed().toLongLong() > 0; }));
+  retriever.retrieveDocIDfor("B");
+  EXPECT_TRUE(test::spinUntil([&] { return !client.calls.isEmpty(); }, 10000));
+  qunsetenv("PID_FILE");
+  EXPECT_EQ(client.calls, QStringList{"retrieved B /b"});
+  const pid_t hanging = pid_t(test::readFile(pidFile).trimmed().toLongLong());
+  EXPECT_TRUE(test::spinUntil([&] { return ::kill(hanging, 0) != 0; }, 2000)) << "the hanging script still runs";
 }
 
 TEST(DocumentRetrieverTest, TheErrorComesFirstAndOnlyInDebugMode) {

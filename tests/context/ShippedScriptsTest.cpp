@@ -2,6 +2,7 @@
 // QUILLET_* variables) with the window descriptions those applications give.
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -23,6 +24,7 @@ struct Window {
   QString appID;
   QString title;
   qint64 pid = 0;
+  quint32 windowID = 0;
 };
 
 struct ScriptRun {
@@ -38,7 +40,7 @@ ScriptRun runShipped(const QString& script, const Window& window) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QUILLET_APP_ID", window.appID);
   env.insert("QUILLET_PID", QString::number(window.pid));
-  env.insert("QUILLET_WINDOW_ID", "0");
+  env.insert("QUILLET_WINDOW_ID", QString::number(window.windowID));
   env.insert("QUILLET_WINDOW_TITLE", window.title);
   sh.setProcessEnvironment(env);
   sh.start("/bin/sh", {URLProvider::bundledScriptsURL().toLocalFile() + "/" + script});
@@ -75,8 +77,9 @@ QString home(const QString& relative = QString()) {
 
 struct Documents {
   Documents() {
-    for (const char* folder : {"Documents", "a b"}) QDir().mkpath(home(folder));
-    for (const char* file : {"Documents/notes.txt", "a b/draft (1).txt", "locked.txt"}) {
+    for (const char* folder : {"Documents", "a b", "my (old) dir", "odd - (name)"}) QDir().mkpath(home(folder));
+    for (const char* file : {"Documents/notes.txt", "a b/draft (1).txt", "locked.txt", "my (old) dir/eps.txt",
+                             "odd - (name)/n (2) - x.txt"}) {
       test::writeFile(home(file), "text");
     }
   }
@@ -116,7 +119,14 @@ TEST(ShippedScriptsTest, EditorsReportTheFileTheirTitleNames) {
       {"org.gnome.gedit.sh", "notes.txt (~/Doc\u2026ents) - gedit", ""},  // a folder shortened in the middle
       {"org.gnome.gedit.sh", "gone.txt (~/Documents) - gedit", ""},
       {"org.gnome.gedit.sh", "notes.txt (~/Documents) - gedit\nnotes.txt (~/Documents) - gedit", ""},
+      // Names and folders that hold " (", ")" or " - " themselves.
+      {"org.gnome.gedit.sh", "eps.txt (~/my (old) dir) - gedit", home("my (old) dir/eps.txt")},
+      {"org.gnome.gedit.sh", "draft (1).txt (~/a b) - gedit", home("a b/draft (1).txt")},
+      {"org.gnome.gedit.sh", "*n (2) - x.txt (~/odd - (name)) - gedit", home("odd - (name)/n (2) - x.txt")},
+      {"org.gnome.gedit.sh", "eps.txt (~/my (old) dir)", ""},  // no application name
+      {"org.gnome.gedit.sh", "(~/Documents) - gedit", ""},
       {"pluma.sh", "*notes.txt (~/Documents) - Pluma", notes},
+      {"pluma.sh", "eps.txt [Read-Only] (~/my (old) dir) - Pluma", home("my (old) dir/eps.txt")},
       {"org.xfce.mousepad.sh", notes + " - Mousepad", notes},
       {"org.xfce.mousepad.sh", "*" + notes + " - Mousepad", notes},
       {"org.xfce.mousepad.sh", home("locked.txt") + " [Read Only] - Mousepad", home("locked.txt")},
@@ -206,32 +216,58 @@ class FakeMprisPlayer : public QObject {
   QVariantMap metadata_;
 };
 
+// One document (one tab) of the viewer, as its part object answers.
 class FakeOkular : public QObject {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "org.kde.okular")
 
  public:
+  FakeOkular(QString document = QString(), QString title = QString())
+      : document_(std::move(document)), title_(std::move(title)) {}
   QString document_;
+  QString title_;
 
  public slots:
   Q_SCRIPTABLE QString currentDocument() { return document_; }
+  Q_SCRIPTABLE QString documentMetaData(const QString& key) { return key == "title" ? title_ : QString(); }
 };
 
-// Holds a bus name with one object on it for the length of a test.
+// The file manager's list of windows and the folder each shows.
+using WindowLocations = QMap<QString, QStringList>;
+
+class FakeFileManager : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+  Q_PROPERTY(WindowLocations OpenWindowsWithLocations READ locations)
+
+ public:
+  WindowLocations locations() const { return locations_; }
+  WindowLocations locations_;
+};
+
+// Holds a bus name with objects on it for the length of a test.
 class BusService {
  public:
-  BusService(const QString& name, const QString& path, QObject* object, QDBusConnection::RegisterOptions options)
-      : name_(name), path_(path), bus_(QDBusConnection::sessionBus()) {
-    registered_ = bus_.registerService(name) && bus_.registerObject(path, object, options);
+  BusService(const QString& name, const std::vector<std::pair<QString, QObject*>>& objects,
+             QDBusConnection::RegisterOptions options)
+      : name_(name), bus_(QDBusConnection::sessionBus()) {
+    registered_ = bus_.registerService(name);
+    for (const auto& [path, object] : objects) {
+      registered_ = bus_.registerObject(path, object, options) && registered_;
+      paths_ << path;
+    }
   }
+  BusService(const QString& name, const QString& path, QObject* object, QDBusConnection::RegisterOptions options)
+      : BusService(name, {{path, object}}, options) {}
   ~BusService() {
-    bus_.unregisterObject(path_);
+    for (const QString& path : paths_) bus_.unregisterObject(path);
     bus_.unregisterService(name_);
   }
   bool registered() const { return registered_; }
 
  private:
-  QString name_, path_;
+  QString name_;
+  QStringList paths_;
   QDBusConnection bus_;
   bool registered_ = false;
 };
@@ -307,6 +343,70 @@ TEST_F(ShippedScriptsOnTheBusTest, OkularReportsItsDocument) {
     okular.document_ = c.answer;
     expectReport("org.kde.okular.sh", {"org.kde.okular", "Report - Okular", pid}, c.expected, c.answer);
   }
+}
+
+TEST_F(ShippedScriptsOnTheBusTest, NautilusReportsTheFolderOfItsWindow) {
+  // A stand-in for xprop that names each window's D-Bus object.
+  QTemporaryDir bin;
+  test::writeFile(bin.filePath("xprop"),
+                  "case $2 in\n"
+                  "  17) echo '_GTK_WINDOW_OBJECT_PATH(UTF8_STRING) = \"/org/gnome/Nautilus/window/1\"' ;;\n"
+                  "  18) echo '_GTK_WINDOW_OBJECT_PATH(UTF8_STRING) = \"/org/gnome/Nautilus/window/2\"' ;;\n"
+                  "  19) echo '_GTK_WINDOW_OBJECT_PATH(UTF8_STRING) = \"/org/gnome/Nautilus/window-3\"' ;;\n"
+                  "  20) echo '_GTK_WINDOW_OBJECT_PATH(UTF8_STRING) = \"/org/gnome/Nautilus/window/4\"' ;;\n"
+                  "esac\n");
+  ASSERT_TRUE(QFile::setPermissions(bin.filePath("xprop"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", QFile::encodeName(bin.path()) + ":" + path);
+  qDBusRegisterMetaType<WindowLocations>();
+  FakeFileManager manager;
+  manager.locations_ = {{"/org/gnome/Nautilus/window/1", {"file:///home/ann/a"}},
+                        {"/org/gnome/Nautilus/window/10", {"file:///home/ann/ten"}},
+                        {"/org/gnome/Nautilus/window/2", {"file:///home/ann/b%20c"}},
+                        {"/org/gnome/Nautilus/window-3", {"file:///home/ann/dash"}},
+                        {"/org/gnome/Nautilus/window/4", {"file:///home/ann/it's"}}};
+  BusService service("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", &manager,
+                     QDBusConnection::ExportAllProperties);
+  ASSERT_TRUE(service.registered());
+  const std::vector<Served<quint32>> cases = {
+      {17, "file:///home/ann/a"},
+      {18, "file:///home/ann/b%20c"},
+      {19, ""},  // not the characters of an object path
+      {20, ""},  // quoted another way: not guessed at
+      {21, ""},  // no object
+      {0, ""},
+  };
+  for (const auto& c : cases) {
+    expectReport("org.gnome.Nautilus.sh", {"org.gnome.Nautilus", "a", pid, c.answer}, c.expected,
+                 QString::number(c.answer));
+  }
+  qputenv("PATH", path);
+}
+
+// Two windows of one viewer process, each with its own document: the title of the window in
+// front picks the document, whichever object was made first.
+TEST_F(ShippedScriptsOnTheBusTest, OkularReportsTheDocumentOfTheWindowInFront) {
+  FakeOkular first("/home/ann/first.pdf"), second("/home/ann/Second Report (v2).pdf", "Annual Report");
+  BusService service("org.kde.okular-" + QString::number(pid), {{"/okular", &first}, {"/okular2", &second}},
+                     QDBusConnection::ExportScriptableSlots);
+  ASSERT_TRUE(service.registered());
+  const QString secondPath = second.document_;
+  const std::vector<Served<QString>> cases = {
+      {"first.pdf \u2014 Okular", first.document_},
+      {"Second Report (v2).pdf \u2014 Okular", secondPath},
+      {"Second Report (v2).pdf * \u2014 Okular", secondPath},  // unsaved changes
+      {"Annual Report \u2014 Okular", secondPath},              // the document's own title shown
+      {"/home/ann/first.pdf - Okular", first.document_},         // the path shown, an older separator
+      {"other.pdf \u2014 Okular", ""},
+      {"first.pdf", ""},  // no application name
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    expectReport("org.kde.okular.sh", {"org.kde.okular", c.answer, pid}, c.expected, c.answer);
+  }
+  // Two documents of the same name: which one is in front is not known.
+  second.document_ = "/home/ann/old/first.pdf";
+  expectReport("org.kde.okular.sh", {"org.kde.okular", "first.pdf \u2014 Okular", pid}, "", "two of a name");
 }
 
 }  // namespace

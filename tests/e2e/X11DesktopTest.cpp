@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <xcb/xinput.h>
 
 #include "context/ContextHarness.h"
 #include "e2e/XvfbSession.h"
@@ -29,10 +30,11 @@ class X11DesktopTest : public ::testing::Test {
     connection_.reset();
     session_.reset();
   }
-  // An xterm of its own class whose shell waits in `folder`; its window id.
+  // An xterm of its own class whose shell waits in `folder`; its window id once mapped (a window
+  // found before the window manager mapped it cannot be activated).
   QByteArray startXterm(const QString& cls, const QString& folder) {
-    session_->start("xterm", {"-class", cls, "-e", "sleep", "60"}, folder);
-    return session_->run("xdotool", {"search", "--sync", "--class", cls}).split('\n').value(0);
+    session_->start("xterm", {"-class", cls, "-e", "sleep", "120"}, folder);
+    return session_->run("xdotool", {"search", "--sync", "--onlyvisible", "--class", cls}).split('\n').value(0);
   }
   void xdotool(const QStringList& arguments) {
     int code = -1;
@@ -102,6 +104,37 @@ TEST_F(X11DesktopTest, ARawLeftClickIsSeenGloballyUnlessItIsOverOurWindow) {
   xdotool({"mousemove", "700", "20", "click", "3"});  // not the left button
   test::spinUntil([] { return false; }, 300);
   EXPECT_EQ(clicks.size(), 3u);
+}
+
+// The raw XInput events this client has selected on the root window, over all master devices.
+uint32_t selectedRawEvents(X11Connection& connection) {
+  xcb_input_xi_get_selected_events_reply_t* reply = xcb_input_xi_get_selected_events_reply(
+      connection.xcb(), xcb_input_xi_get_selected_events(connection.xcb(), connection.root()), nullptr);
+  uint32_t selected = 0;
+  if (!reply) return selected;
+  for (auto it = xcb_input_xi_get_selected_events_masks_iterator(reply); it.rem; xcb_input_event_mask_next(&it)) {
+    if (it.data->deviceid == XCB_INPUT_DEVICE_ALL_MASTER && it.data->mask_len > 0) {
+      selected |= xcb_input_event_mask_mask(it.data)[0];
+    }
+  }
+  std::free(reply);
+  return selected;
+}
+
+TEST_F(X11DesktopTest, KeyPressesOfOtherApplicationsAreSelectedOnlyWhileAMonitorWatchesThem) {
+  X11GlobalEventSource source(connection_);
+  NotificationCenter center;
+  GlobalEventTracker tracker(source, center);
+  tracker.startMonitoring();
+  EXPECT_EQ(selectedRawEvents(*connection_), uint32_t(XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS));
+  const auto keys = source.addGlobalMonitor(EventMask::KeyDown, [](const InputEvent&) {});
+  ASSERT_TRUE(keys);
+  EXPECT_EQ(selectedRawEvents(*connection_),
+            uint32_t(XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS));
+  source.removeMonitor(*keys);
+  EXPECT_EQ(selectedRawEvents(*connection_), uint32_t(XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS));
+  tracker.stopMonitoring();
+  EXPECT_EQ(selectedRawEvents(*connection_), 0u);
 }
 
 TEST_F(X11DesktopTest, AGrabbedHotKeyFiresAndACollisionIsLogged) {

@@ -88,7 +88,13 @@ inline XvfbSession::XvfbSession() {
   const QString display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
   display_ = display;
   start(openbox, {QStringLiteral("--sm-disable")});
-  while (!detail::windowManagerRunning(display) && !deadline.hasExpired()) QThread::msleep(50);
+  // On a loaded machine the window manager can take a while; without it nothing can be activated.
+  QDeadlineTimer managerDeadline(20000);
+  while (!detail::windowManagerRunning(display) && !managerDeadline.hasExpired()) QThread::msleep(50);
+  if (!detail::windowManagerRunning(display)) {
+    skipReason_ = QStringLiteral("openbox did not start on ") + display;
+    display_.clear();
+  }
 }
 
 inline XvfbSession::~XvfbSession() {

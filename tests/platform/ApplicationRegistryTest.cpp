@@ -41,6 +41,29 @@ TEST_F(ApplicationRegistryTest, LooksUpByIdWithTheFirstFolderWinning) {
   EXPECT_EQ(reg.entry("kde-konsole")->name, "Konsole");  // sub-folders join with "-"
 }
 
+// A window class is anybody's text: one with many dashes must not make the lookup try every
+// way of turning its dashes into sub-folders.
+TEST_F(ApplicationRegistryTest, AnIdWithManyDashesIsLookedUpThroughTheFoldersThatExist) {
+  QStringList parts;
+  for (int i = 0; i <= 40; ++i) parts << QStringLiteral("p%1").arg(i);
+  const QString manyDashes = parts.join(QLatin1Char('-'));
+  // Found in folders that split it in two places, and in the plain file name.
+  add(system_, "p0-p1/p2/p3-p4-p5-p6-p7-p8-p9-p10-p11-p12-p13-p14-p15-p16-p17-p18-p19-p20-p21-p22-p23-p24-p25-p26-"
+               "p27-p28-p29-p30-p31-p32-p33-p34-p35-p36-p37-p38-p39-p40.desktop",
+      "[Desktop Entry]\nType=Application\nName=Deep\n");
+  add(system_, "p0-p1-p2.desktop", "[Desktop Entry]\nType=Application\nName=Flat\n");
+  const auto reg = registry();
+  ASSERT_EQ(manyDashes.count(QLatin1Char('-')), 40);
+  const auto deep = reg.entry(manyDashes);
+  ASSERT_TRUE(deep);
+  EXPECT_EQ(deep->name, "Deep");
+  EXPECT_EQ(deep->id, manyDashes);
+  EXPECT_EQ(reg.entry("p0-p1-p2")->name, "Flat");
+  EXPECT_FALSE(reg.isInstalled(manyDashes + QStringLiteral("-x")));
+  EXPECT_FALSE(reg.isInstalled(QString(40, QLatin1Char('-')) + QStringLiteral("a")));
+  EXPECT_FALSE(reg.isInstalled(QStringLiteral("-konsole")));  // not kde-konsole, nor a folder of no name
+}
+
 TEST_F(ApplicationRegistryTest, UnknownHiddenNonApplicationAndUnsafeIdsAreNotInstalled) {
   const auto reg = registry();
   for (const char* id : {"missing", "gone", "link", "", "..", "../system/gone", "kde/konsole"}) {

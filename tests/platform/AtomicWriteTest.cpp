@@ -162,6 +162,16 @@ struct Attempt {
     fs.exchangeErrno = c.canExchange ? 0 : EINVAL;
   }
   QString now() const { return describeItem(dest); }
+  // Runs the write in crash mode: whether the process "died" at the faulty step.
+  bool crashes(const Case& c) {
+    ScopedFileSystem scope(fs);
+    try {
+      run(dest, c.write, nullptr);
+    } catch (const FaultyFileSystem::Crash&) {
+      return true;
+    }
+    return false;
+  }
   QStringList leftovers() const { return strays(dir.path(), QStringLiteral("note.rtfd")); }
 
   QTemporaryDir dir;
@@ -215,20 +225,87 @@ TEST(AtomicWrite, ACrashAtAnyStepLeavesOldOrNewContent) {
     for (int failAt = 1;; ++failAt) {
       SCOPED_TRACE(failAt);
       Attempt attempt(c, failAt, true);
-      bool crashed = false;
-      {
-        ScopedFileSystem scope(attempt.fs);
-        try {
-          run(attempt.dest, c.write, nullptr);
-        } catch (const FaultyFileSystem::Crash&) {
-          crashed = true;
-        }
-      }
+      const bool crashed = attempt.crashes(c);
       const QString now = attempt.now();
       EXPECT_TRUE(now == attempt.old || now == expectedNew(c.write)) << now.toStdString();
       if (!crashed) break;
     }
   }
+}
+
+void makeOlder(const QString& path, int seconds) {
+  struct stat st {};
+  ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+  const timespec times[2] = {{st.st_mtime - seconds, 0}, {st.st_mtime - seconds, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+// What a crash at any step leaves beside the item is swept away (while fresh, only when the item is
+// being deleted; once stale, at any start), and the item itself is never touched. Only an item left
+// aside by a replacement that could not swap is kept with its temporary: the two are all there is.
+TEST(AtomicWrite, WhatACrashLeftIsSweptWithoutTouchingTheItem) {
+  for (const bool deleting : {false, true}) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(c.label);
+      for (int failAt = 1;; ++failAt) {
+        SCOPED_TRACE(failAt);
+        Attempt attempt(c, failAt, true);
+        if (!attempt.crashes(c)) break;
+        const QString item = attempt.now();
+        const QStringList left = attempt.leftovers();
+        const bool aside = !left.filter(QStringLiteral(".old-")).isEmpty();
+        if (deleting) {
+          AtomicWrite::removeTemporariesOf(attempt.dest);
+        } else {
+          EXPECT_EQ(AtomicWrite::removeStaleTemporaries(attempt.dir.path()), 0);  // a save may still own them
+          EXPECT_EQ(attempt.leftovers(), left);
+          for (const QString& name : left) makeOlder(attempt.dir.path() + QLatin1Char('/') + name, 120);
+          AtomicWrite::removeStaleTemporaries(attempt.dir.path());
+        }
+        EXPECT_EQ(attempt.now(), item);
+        EXPECT_EQ(attempt.leftovers(), aside ? left : QStringList());
+      }
+    }
+  }
+}
+
+// The start-up sweep goes down every folder, but not through links, and takes only the names that
+// writes give their temporaries.
+TEST(AtomicWrite, TheSweepTakesOnlyStaleTemporariesBelowTheFolder) {
+  QTemporaryDir dir;
+  QTemporaryDir elsewhere;
+  const QString root = dir.path();
+  struct Entry {
+    QString path;
+    bool folder;
+    bool stale;
+    bool removed;
+  };
+  const std::vector<Entry> entries = {
+      {root + "/.note.rtfd.tmp-1x2y3z", false, true, true},
+      {root + "/App/deep/er/.note.rtfd.tmp-abc", true, true, true},  // a package being written
+      {root + "/App/.fresh.rtfd.tmp-abc", false, false, false},       // a save may own it
+      {root + "/App/note.rtfd/.TXT.rtf.tmp-abc", false, true, true},
+      {root + "/App/.hidden", false, true, false},
+      {root + "/App/.note.rtfd.tmp-", false, true, false},
+      {root + "/App/.note.rtfd.tmp-ABC", false, true, false},
+      {root + "/App/note.rtfd.tmp-abc", false, true, false},
+      {root + "/App/.note.rtfd.bak-abc", false, true, false},
+      {root + "/App/note.rtfd/TXT.rtf", false, true, false},
+      {elsewhere.path() + "/.linked.rtfd.tmp-abc", false, true, false},
+  };
+  for (const Entry& e : entries) {
+    if (e.folder) {
+      test::writeFile(e.path + "/TXT.rtf", "unfinished");
+    } else {
+      test::writeFile(e.path, "old text");
+    }
+    if (e.stale) makeOlder(e.path, 3600);
+  }
+  ASSERT_TRUE(QFile::link(elsewhere.path(), root + "/App/link"));
+  EXPECT_EQ(AtomicWrite::removeStaleTemporaries(root), 3);
+  for (const Entry& e : entries) EXPECT_EQ(QFileInfo::exists(e.path), !e.removed) << e.path.toStdString();
+  EXPECT_EQ(AtomicWrite::removeStaleTemporaries(root + "/missing"), 0);
 }
 
 // A save whose package keeps its members, all but one unchanged, replaces that member inside the

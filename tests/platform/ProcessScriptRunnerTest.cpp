@@ -1,6 +1,7 @@
 #include "platform/scripting/ProcessScriptRunner.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -85,6 +86,71 @@ TEST(ProcessScriptRunnerTest, ARunPastTheLimitIsKilledWithItsWholeGroup) {
   ASSERT_GT(child, 0);
   for (int i = 0; i < 100 && !isGone(child); ++i) QThread::msleep(10);
   EXPECT_TRUE(isGone(child)) << "the background child " << child << " survived";
+}
+
+// The process id a script wrote into its pid file.
+qint64 writtenPid(const QString& pidFile) { return test::readFile(pidFile).trimmed().toLongLong(); }
+
+bool goneSoon(qint64 pid) {
+  for (int i = 0; i < 100 && !isGone(pid); ++i) QThread::msleep(10);
+  return isGone(pid);
+}
+
+// Whatever a script starts ends with it: children in its group, children that made a session of
+// their own, and orphans that were handed back before the script ended; also at the time limit.
+// Other children of this process are left alone.
+TEST(ProcessScriptRunnerTest, NothingTheScriptStartedOutlivesIt) {
+  QProcess neighbour;
+  neighbour.start("sleep", {"30"});
+  ASSERT_TRUE(neighbour.waitForStarted());
+  struct Case {
+    const char* name;
+    QByteArray text;
+    int limitMs;
+  };
+  const std::vector<Case> cases = {
+      {"background", "sleep 300 &\necho $! > \"$PID_FILE\"\n", 5000},
+      {"own session", "setsid sleep 300 &\necho $! > \"$PID_FILE\"\n", 5000},
+      {"orphaned at once", "( setsid sleep 300 & echo $! > \"$PID_FILE\" )\n", 5000},
+      {"a session's child",
+       "setsid sh -c 'sleep 300 & echo $! > \"$PID_FILE\"; wait' &\n"
+       "while [ ! -s \"$PID_FILE\" ]; do sleep 0.01; done\n",
+       5000},
+      {"past the limit", "setsid sleep 300 &\necho $! > \"$PID_FILE\"\nsleep 30\n", 300},
+  };
+  for (const Case& c : cases) {
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath("child.pid");
+    test::writeFile(dir.filePath("script.sh"), c.text);
+    qputenv("PID_FILE", pidFile.toUtf8());
+    const ScriptOutput out = ProcessScriptRunner(QStringLiteral("/bin/sh"), c.limitMs).run(dir.filePath("script.sh"), {});
+    qunsetenv("PID_FILE");
+    EXPECT_EQ(out.timedOut, c.limitMs < 1000) << c.name;
+    const qint64 child = writtenPid(pidFile);
+    ASSERT_GT(child, 0) << c.name;
+    EXPECT_TRUE(goneSoon(child)) << c.name << ": " << child << " survived";
+    if (!isGone(child)) ::kill(pid_t(child), SIGKILL);
+  }
+  EXPECT_EQ(neighbour.state(), QProcess::Running);
+  neighbour.kill();
+  neighbour.waitForFinished();
+}
+
+TEST(ProcessScriptRunnerTest, AStopRequestEndsTheRunAtOnceWithEverythingItStarted) {
+  QTemporaryDir dir;
+  const QString pidFile = dir.filePath("child.pid");
+  qputenv("CHILD_PID_FILE", pidFile.toUtf8());
+  // Stop once the background child has been started; the time limit is far away.
+  const ScriptOutput out = ProcessScriptRunner(QStringLiteral("/bin/sh"), 60000)
+                               .run(script("sleeps-with-child.sh"), {}, [&] { return writtenPid(pidFile) > 0; });
+  qunsetenv("CHILD_PID_FILE");
+  EXPECT_TRUE(out.stopped);
+  EXPECT_FALSE(out.timedOut);
+  EXPECT_TRUE(out.standardOutput.isEmpty());
+  EXPECT_TRUE(out.standardError.isEmpty());
+  const qint64 child = writtenPid(pidFile);
+  ASSERT_GT(child, 0);
+  EXPECT_TRUE(goneSoon(child)) << "the background child " << child << " survived";
 }
 
 TEST(ProcessScriptRunnerTest, AMissingRunnerReportsAnErrorAndNoOutput) {

@@ -32,6 +32,7 @@ class AppDelegateTest : public ::testing::Test {
       };
     };
     s.registerBoxFont = step("box font");
+    s.removeStaleTemporaries = step("stale temporaries");
     s.migrateTorvanData = step("older edition", Keys::HasMigratedTorvanData);
     s.canMigrateBrowserData = [this] {
       steps << "browser data?";
@@ -95,7 +96,7 @@ TEST_F(AppDelegateTest, AFirstLaunchRunsEveryStepInOrderAndSetsEveryFlag) {
   EXPECT_EQ(&app.statusItemController(), statusItem.get());
   EXPECT_EQ(&app.notesManager(), &quillets);
   EXPECT_EQ(&app.contextObserver(), &h.observer);
-  EXPECT_EQ(steps, QStringList({"box font", "older edition", "browser data?", "URL notes", "scripts?",
+  EXPECT_EQ(steps, QStringList({"box font", "stale temporaries", "older edition", "browser data?", "URL notes", "scripts?",
                                 "install scripts", "note window", "splash", "welcome note", "welcome tasks"}));
   for (const char* key : {Keys::HasBeenLaunched, Keys::HasMigratedTorvanData, Keys::HasConvertedURLNotes,
                           Keys::hasCreatedWelcomeNote, Keys::hasCreatedWelcomeTasks}) {
@@ -126,7 +127,7 @@ TEST_F(AppDelegateTest, ALaterLaunchSkipsWhatIsDoneAndTriesTheBrowserDataEveryTi
   scriptsInstalled = true;
   h.preferences.setAttached(false);
   launch();
-  EXPECT_EQ(steps, QStringList({"box font", "browser data?", "browser data", "scripts?", "note window"}));
+  EXPECT_EQ(steps, QStringList({"box font", "stale temporaries", "browser data?", "browser data", "scripts?", "note window"}));
   EXPECT_FALSE(window->attached());  // free-standing from the start, without the arrow
   EXPECT_FALSE(delegate->quilletWindowController()->contentView().popOverArrowView()->isVisibleTo(window.get()));
 }

@@ -166,9 +166,15 @@ TEST_F(NoteManagerTest, AFailedRenameKeepsTextAndNameTogether) {
 TEST_F(NoteManagerTest, DeletingRemovesRecordAndFile) {
   const auto note = manager_->createNoteWithName(QStringLiteral("Old"));
   const auto other = manager_->createNoteWithName(QStringLiteral("Keep"));
+  // Left by interrupted saves: the deleted note's go with it; another note's may be a save's own.
+  const QString folder = QFileInfo(pathOf(QStringLiteral("Old"))).absolutePath();
+  test::writeFile(folder + QStringLiteral("/.Old.rtfd.tmp-1abc"), "old text");
+  test::writeFile(folder + QStringLiteral("/.Keep.rtfd.tmp-1abc"), "a save under way");
   posts_.clear();
   ASSERT_TRUE(manager_->deleteNote(note));
   EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("Old"))));
+  EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/.Old.rtfd.tmp-1abc")));
+  EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/.Keep.rtfd.tmp-1abc")));
   EXPECT_EQ(storedCount(), 1);
   EXPECT_EQ(posts_.names(), QStringList{"NoteDeleted"});
   EXPECT_FALSE(posts_.notifications().front().object.has_value());

@@ -37,7 +37,7 @@ class NoteTextCacheTest : public ::testing::Test {
   QTemporaryDir root_;
 };
 
-enum class Start { File, Package, Link };
+enum class Start { File, Package };
 
 struct Change {
   const char* what;
@@ -80,8 +80,6 @@ TEST_F(NoteTextCacheTest, AChangeMadeBehindTheCachesBackIsReadAtTheNextPass) {
        "other folder"},
       {"a folder further up renamed away", Start::File,
        [](auto&, auto& root) { ASSERT_TRUE(QDir().rename(root + "/a", root + "/gone")); }, ""},
-      {"the file a link points to written elsewhere", Start::Link,
-       [](auto&, auto& root) { writeInPlace(root + "/elsewhere/target.rtf", "far away"); }, "far away"},
   };
   for (const bool watched : {true, false}) {
     FileChangeWatcher::setUnavailableForTesting(!watched);
@@ -94,10 +92,6 @@ TEST_F(NoteTextCacheTest, AChangeMadeBehindTheCachesBackIsReadAtTheNextPass) {
       switch (c.start) {
         case Start::File: test::writeFile(note, rtf("apple")); break;
         case Start::Package: ASSERT_TRUE(AtomicWrite::writePackage(note, {{"TXT.rtf", rtf("apple")}})); break;
-        case Start::Link:
-          test::writeFile(root + "/elsewhere/target.rtf", rtf("apple"));
-          ASSERT_TRUE(QFile::link(root + "/elsewhere/target.rtf", note));
-          break;
       }
       NoteTextCache cache;
       ASSERT_EQ(text(cache, note), "apple");
@@ -113,6 +107,17 @@ TEST_F(NoteTextCacheTest, AChangeMadeBehindTheCachesBackIsReadAtTheNextPass) {
     }
   }
   FileChangeWatcher::setUnavailableForTesting(false);
+}
+
+// A note file is never read through a link, neither at first nor after its target changed.
+TEST_F(NoteTextCacheTest, ANoteThatIsALinkIsNotFollowed) {
+  const QString target = root_.filePath("elsewhere/target.rtf"), note = root_.filePath("note");
+  test::writeFile(target, rtf("apple"));
+  ASSERT_TRUE(QFile::link(target, note));
+  NoteTextCache cache;
+  EXPECT_EQ(text(cache, note), "");
+  writeInPlace(target, "far away");
+  EXPECT_EQ(text(cache, note), "");
 }
 
 TEST_F(NoteTextCacheTest, EntriesNotLookedUpInAPassAreDroppedAndMissingFilesAreNotKept) {

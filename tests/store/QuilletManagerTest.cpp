@@ -437,6 +437,23 @@ TEST_F(QuilletManagerNotesTest, DeletingOneOfSeveralNotesKeepsTheFolder) {
   EXPECT_FALSE(manager_->deleteNote(doc)) << "a deleted note is not deleted twice";
 }
 
+// Saves that a crash or kill interrupted left temporaries beside the note: they go with it, however
+// fresh, and no longer keep its emptied folders in place.
+TEST_F(QuilletManagerNotesTest, DeletingANoteTakesWhatInterruptedSavesLeftOfIt) {
+  const QString edit = QStringLiteral("com.apple.TextEdit");
+  const QString docID = QStringLiteral("/home/ann/plan.txt");
+  const auto note = manager_->createNote(edit, docID, AttributedString(QStringLiteral("text")));
+  ASSERT_TRUE(note);
+  const QString path = notePath(edit, docID);
+  const QString folder = QFileInfo(path).absolutePath();
+  const QString temporary = folder + QStringLiteral("/.") + QFileInfo(path).fileName() + QStringLiteral(".tmp-");
+  test::writeFile(temporary + QStringLiteral("1abc"), "old text");
+  test::writeFile(temporary + QStringLiteral("2abc/TXT.rtf"), "older text");
+  EXPECT_TRUE(manager_->deleteNote(note));
+  EXPECT_FALSE(QFileInfo::exists(folder));
+  EXPECT_FALSE(QFileInfo::exists(URLProvider::quilletStorageURL().toLocalFile() + QStringLiteral("TextEdit")));
+}
+
 TEST_F(QuilletManagerNotesTest, ADeletionTheStoreRefusesKeepsTheNoteWhole) {
   const QString edit = QStringLiteral("com.apple.TextEdit");
   const auto note = manager_->createNote(edit, edit, AttributedString(QStringLiteral("keep me")));

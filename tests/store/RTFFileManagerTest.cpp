@@ -1,5 +1,6 @@
 #include "store/RTFFileManager.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
@@ -248,6 +249,22 @@ TEST_F(RTFFileManagerTest, AnApplicationFolderIsEmptyWithoutVisibleEntriesHidden
   EXPECT_FALSE(files_.ifEmptyRemoveDirectoryFor(preview));  // missing: logged, nothing removed
   EXPECT_TRUE(log.contains("cannot list"));
   EXPECT_TRUE(QFileInfo(quillets()).isDir());
+}
+
+// At start, what interrupted saves left in either note folder, at any depth, goes once it is stale.
+TEST_F(RTFFileManagerTest, AtStartTheNoteFoldersLoseStaleTemporaries) {
+  const QStringList stale = {quillets() + QStringLiteral("TextEdit/home/ann/.a.txt.rtfd.tmp-1abc"),
+                             URLProvider::noteStorageURL().toLocalFile() + QStringLiteral("/.Plans.rtfd.tmp-2abc")};
+  const QString fresh = quillets() + QStringLiteral("TextEdit/.TextEdit Note.rtfd.tmp-3abc");
+  for (const QString& path : stale + QStringList{fresh}) test::writeFile(path, "old text");
+  for (const QString& path : stale) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+  }
+  RTFFileManager::removeStaleTemporaries();
+  for (const QString& path : stale) EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(fresh));
 }
 
 TEST_F(RTFFileManagerTest, OlderEditionAndFreeStandingNotes) {

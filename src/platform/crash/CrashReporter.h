@@ -1,17 +1,19 @@
 #pragma once
 
 #include <QString>
+#include <QByteArray>
 #include <QStringList>
+#include <vector>
 
 namespace quillet {
 
 // Writes a symbolised stack trace when the program crashes, into <storage folder>/CrashReports/, and
 // finds the reports of earlier runs at the next start. Reports stay on this computer; nothing is sent.
 //
-// The report file of a run is created and opened at start, so that the signal handler only writes to
-// an open descriptor: it neither allocates a path nor creates a file while the process is breaking
-// down. The file is locked while its run lives; an empty file nobody holds is what a run left that
-// ended without removing it, and is swept at the next start.
+// A report file exists only when there was a crash to report: the signal handler creates it, under
+// a name fixed at start, with system calls alone, and writes through a stream prepared at start. The
+// file is locked while it is written; an empty file nobody holds is what a crash left that could not
+// write a word (or an older edition left), and is swept at the next start.
 class CrashReporter {
  public:
   static constexpr const char* kFolderName = "CrashReports";
@@ -21,16 +23,16 @@ class CrashReporter {
   CrashReporter(const CrashReporter&) = delete;
   CrashReporter& operator=(const CrashReporter&) = delete;
 
-  // Lists earlier reports, opens this run's report file and installs the handlers of the crash
-  // signals. False (logged) when the folder or the file cannot be made, or another reporter of this
+  // Lists earlier reports, prepares this run's report and installs the handlers of the crash
+  // signals. False (logged) when the folder cannot be made or written, or another reporter of this
   // process is running; the program then runs on without one.
   bool start();
-  // Puts the previous handlers back and removes this run's file when nothing was written to it.
+  // Puts the previous handlers back.
   void stop();
   bool isRunning() const { return fd_ >= 0; }
 
   QString folder() const;
-  // This run's report file (empty before start).
+  // Where a crash of this run is reported (empty before start); nothing is there unless it crashed.
   QString reportPath() const { return reportPath_; }
   // Reports that earlier runs wrote, oldest first, as found by start.
   QStringList earlierReports() const { return earlierReports_; }
@@ -41,6 +43,7 @@ class CrashReporter {
   QString storageFolder_;
   QString reportPath_;
   QStringList earlierReports_;
+  std::vector<QByteArray> candidates_;  // the report's possible paths, for the handler
   int fd_ = -1;
 };
 

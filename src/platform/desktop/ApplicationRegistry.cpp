@@ -99,26 +99,30 @@ std::optional<DesktopEntry> ApplicationRegistry::parseDesktopFile(const QString&
   return entry;
 }
 
+namespace {
+
+// The desktop file of `id` below `folder`. Sub-folders join with "-", so "a-b-c" may be
+// a-b-c.desktop, a/b-c.desktop, a-b/c.desktop or a/b/c.desktop. Only folders that exist are
+// entered, so an id with many dashes costs one look per dash, never one per combination.
+std::optional<QString> findDesktopFile(const QString& folder, const QString& id) {
+  const QString file = folder + QLatin1Char('/') + id + QStringLiteral(".desktop");
+  if (QFileInfo(file).isFile()) return file;
+  for (qsizetype dash = id.indexOf(QLatin1Char('-')); dash >= 0; dash = id.indexOf(QLatin1Char('-'), dash + 1)) {
+    if (dash == 0) continue;  // no folder has an empty name
+    const QString sub = folder + QLatin1Char('/') + id.left(dash);
+    if (!QFileInfo(sub).isDir()) continue;
+    if (auto found = findDesktopFile(sub, id.mid(dash + 1))) return found;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<DesktopEntry> ApplicationRegistry::entry(const QString& id) const {
   if (!isPlainID(id)) return std::nullopt;
-  // A desktop id "a-b-c" may also live as a/b-c.desktop or a/b/c.desktop (sub-folders join with "-").
-  QStringList candidates{id + QStringLiteral(".desktop")};
-  for (int i = 0; i < id.size(); ++i) {
-    if (id.at(i) != QLatin1Char('-')) continue;
-    const QStringList variants = candidates;
-    for (const QString& c : variants) {
-      QString v = c;
-      v[i] = QLatin1Char('/');
-      candidates << v;
-    }
-  }
   for (const QString& folder : folders()) {
-    for (const QString& relative : candidates) {
-      const QString path = folder + QLatin1Char('/') + relative;
-      if (!QFileInfo(path).isFile()) continue;
-      // The first folder that has the id decides, even when its entry is hidden.
-      return parseDesktopFile(path, id);
-    }
+    // The first folder that has the id decides, even when its entry is hidden.
+    if (auto path = findDesktopFile(folder, id)) return parseDesktopFile(*path, id);
   }
   return std::nullopt;
 }

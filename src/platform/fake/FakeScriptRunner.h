@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -11,15 +12,24 @@
 namespace quillet {
 
 // For tests: answers each script path with a canned output. A held script blocks its run
-// until release() is called, so a test can queue requests behind it.
+// until release() is called, so a test can queue requests behind it, or until the caller asks
+// the run to stop.
 class FakeScriptRunner : public ScriptRunner {
  public:
-  ScriptOutput run(const QString& scriptPath, const RunningApplication& app) override {
+  ScriptOutput run(const QString& scriptPath, const RunningApplication& app, const StopRequest& stop = {}) override {
     std::unique_lock lock(mutex_);
     runs_ << scriptPath;
     apps_.push_back(app);
     started_.notify_all();
-    changed_.wait(lock, [&] { return !held_.count(scriptPath); });
+    while (held_.count(scriptPath)) {
+      if (stop && stop()) {
+        stopped_ << scriptPath;
+        ScriptOutput stoppedRun;
+        stoppedRun.stopped = true;
+        return stoppedRun;
+      }
+      changed_.wait_for(lock, std::chrono::milliseconds(5));
+    }
     if (auto w = windowOutputs_.find({scriptPath, app.windowID}); w != windowOutputs_.end()) return w->second;
     auto it = outputs_.find(scriptPath);
     return it == outputs_.end() ? ScriptOutput{} : it->second;
@@ -54,6 +64,11 @@ class FakeScriptRunner : public ScriptRunner {
     std::lock_guard lock(mutex_);
     return runs_;
   }
+  // The held runs that ended because the caller asked them to stop.
+  QStringList stopped() const {
+    std::lock_guard lock(mutex_);
+    return stopped_;
+  }
   std::vector<RunningApplication> apps() const {
     std::lock_guard lock(mutex_);
     return apps_;
@@ -65,7 +80,7 @@ class FakeScriptRunner : public ScriptRunner {
   std::map<QString, ScriptOutput> outputs_;
   std::map<std::pair<QString, quint32>, ScriptOutput> windowOutputs_;
   std::map<QString, bool> held_;
-  QStringList runs_;
+  QStringList runs_, stopped_;
   std::vector<RunningApplication> apps_;
 };
 

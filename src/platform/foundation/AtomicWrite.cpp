@@ -3,6 +3,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
+#include <ctime>
+#include <optional>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -12,6 +16,7 @@
 
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/FileName.h"
+#include "platform/log/Logger.h"
 
 namespace quillet::AtomicWrite {
 namespace {
@@ -23,16 +28,33 @@ bool fail(QString* error, const QString& what, int err) {
   return false;
 }
 
-// A hidden name beside `path`. Only a prefix of the file name is kept: a name that already uses
-// the file system's 255 bytes must still get a temporary sibling.
-QString siblingName(const QString& path, const char* tag) {
+constexpr const char* kTemporaryTag = "tmp";
+constexpr const char* kAsideTag = "old";
+
+// What names the temporaries of the item called `fileName`. Only a prefix of the name is kept: a
+// name that already uses the file system's 255 bytes must still get a temporary sibling.
+QString temporaryStem(const QString& fileName) {
   constexpr int kKeptUnits = 64;  // at most 192 bytes of UTF-8
-  const QFileInfo info(path);
-  QString stem = info.fileName().left(kKeptUnits);
+  QString stem = fileName.left(kKeptUnits);
   if (!stem.isEmpty() && stem.back().isHighSurrogate()) stem.chop(1);
+  return stem;
+}
+
+// A hidden name beside `path`: ".<stem>.<tag>-<random>".
+QString siblingName(const QString& path, const char* tag) {
+  const QFileInfo info(path);
   const QString random = QString::number(QRandomGenerator::global()->generate64(), 36);
-  return info.absolutePath() + QLatin1Char('/') + QLatin1Char('.') + stem + QLatin1Char('.') + QLatin1String(tag) +
-         QLatin1Char('-') + random;
+  return info.absolutePath() + QLatin1Char('/') + QLatin1Char('.') + temporaryStem(info.fileName()) +
+         QLatin1Char('.') + QLatin1String(tag) + QLatin1Char('-') + random;
+}
+
+// The stem and tag of a name that siblingName made; nullopt for any other name.
+std::optional<std::pair<QString, QString>> parseSiblingName(const QString& name) {
+  static const QRegularExpression pattern(QStringLiteral("^\\.(.*)\\.(%1|%2)-[0-9a-z]+\\z").arg(kTemporaryTag, kAsideTag),
+                                          QRegularExpression::DotMatchesEverythingOption);
+  const QRegularExpressionMatch match = pattern.match(name);
+  if (!match.hasMatch()) return std::nullopt;
+  return std::make_pair(match.captured(1), match.captured(2));
 }
 
 bool syncFolder(FileSystem& fs, const QString& folder, QString* error) {
@@ -126,7 +148,7 @@ bool replaceItem(FileSystem& fs, const QString& fresh, const QString& dest, QStr
     return fail(error, QStringLiteral("cannot swap %1 into place").arg(dest), exchangeError);
   }
   // Move the old item aside, put the new one in place, then drop the old one.
-  const QString aside = siblingName(dest, "old");
+  const QString aside = siblingName(dest, kAsideTag);
   if (fs.rename(native(dest).constData(), native(aside).constData()) != 0) {
     return fail(error, QStringLiteral("cannot move %1 aside").arg(dest), errno);
   }
@@ -183,7 +205,7 @@ QString soleChangedMember(const QString& path, const std::map<QString, QByteArra
 // were, which is nearly every save. The temporary file stays outside the package so that a crash
 // cannot leave it inside. The parent folder is not synced: the package's own entry there stays as it was.
 bool replaceMember(FileSystem& fs, const QString& path, const QString& name, const QByteArray& bytes, QString* error) {
-  const QString temp = siblingName(path, "tmp");
+  const QString temp = siblingName(path, kTemporaryTag);
   const QString member = path + QLatin1Char('/') + name;
   if (!writeNewFile(fs, temp, bytes, error)) {
     removeItem(temp);
@@ -197,12 +219,79 @@ bool replaceMember(FileSystem& fs, const QString& path, const QString& name, con
   return syncFolder(fs, path, error);
 }
 
+// Removes the temporaries in the folder open as `fd` (which this takes) that are older than `cutoff`
+// or, whatever their age, named after `ownerStem`; with `below`, in every folder under it too.
+int sweepFolder(int fd, const QString& path, const QString& ownerStem, std::time_t cutoff, bool below) {
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return 0;
+  }
+  struct Found {
+    QString name;
+    QString stem;
+  };
+  std::vector<Found> temporaries;
+  QSet<QString> setAside;  // stems whose old item is aside: with the temporary, it is all there is
+  std::vector<QByteArray> folders;
+  while (const dirent* entry = ::readdir(dir)) {
+    const char* raw = entry->d_name;
+    if (std::strcmp(raw, ".") == 0 || std::strcmp(raw, "..") == 0) continue;
+    const QString name = QFile::decodeName(raw);
+    if (const auto sibling = parseSiblingName(name)) {
+      if (sibling->second == QLatin1String(kAsideTag)) {
+        setAside.insert(sibling->first);
+      } else {
+        temporaries.push_back({name, sibling->first});
+      }
+      continue;
+    }
+    if (!below) continue;
+    bool isFolder = entry->d_type == DT_DIR;
+    if (entry->d_type == DT_UNKNOWN) {
+      struct stat st {};
+      isFolder = ::fstatat(::dirfd(dir), raw, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+    }
+    if (isFolder) folders.emplace_back(raw);
+  }
+  int removed = 0;
+  for (const Found& found : temporaries) {
+    const QString full = path + QLatin1Char('/') + found.name;
+    if (setAside.contains(found.stem)) {
+      QLOG_INFO("{} is kept: an interrupted save left the old item aside beside it", full);
+      continue;
+    }
+    if (ownerStem.isEmpty() || found.stem != ownerStem) {
+      struct stat st {};
+      if (::fstatat(::dirfd(dir), QFile::encodeName(found.name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+          st.st_mtime > cutoff) {
+        continue;
+      }
+    }
+    removeItem(full);
+    QLOG_INFO("removed {}, left by an interrupted save", full);
+    ++removed;
+  }
+  for (const QByteArray& folder : folders) {
+    const int inner = ::openat(::dirfd(dir), folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (inner >= 0) removed += sweepFolder(inner, path + QLatin1Char('/') + QFile::decodeName(folder), {}, cutoff, true);
+  }
+  ::closedir(dir);
+  return removed;
+}
+
+int sweep(const QString& folder, const QString& ownerStem, bool below) {
+  const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return 0;  // no folder, no leftovers
+  return sweepFolder(fd, folder, ownerStem, std::time(nullptr) - kStaleTemporarySeconds, below);
+}
+
 }  // namespace
 
 bool writeFile(const QString& path, const QByteArray& data, QString* error) {
   FileSystem& fs = FileSystem::current();
   const QString folder = QFileInfo(path).absolutePath();
-  const QString temp = siblingName(path, "tmp");
+  const QString temp = siblingName(path, kTemporaryTag);
   if (!writeNewFile(fs, temp, data, error) || !replaceItem(fs, temp, path, error)) {
     removeItem(temp);
     return false;
@@ -213,7 +302,7 @@ bool writeFile(const QString& path, const QByteArray& data, QString* error) {
 bool writePackage(const QString& path, const std::map<QString, QByteArray>& files, QString* error) {
   FileSystem& fs = FileSystem::current();
   const QString folder = QFileInfo(path).absolutePath();
-  const QString temp = siblingName(path, "tmp");
+  const QString temp = siblingName(path, kTemporaryTag);
   for (const auto& [name, bytes] : files) {
     Q_UNUSED(bytes);
     if (!isPlainFileName(name)) {
@@ -240,6 +329,13 @@ bool writePackage(const QString& path, const std::map<QString, QByteArray>& file
     return false;
   }
   return syncFolder(fs, folder, error);
+}
+
+int removeStaleTemporaries(const QString& root) { return sweep(root, {}, true); }
+
+int removeTemporariesOf(const QString& path) {
+  const QFileInfo info(path);
+  return sweep(info.absolutePath(), temporaryStem(info.fileName()), false);
 }
 
 }  // namespace quillet::AtomicWrite

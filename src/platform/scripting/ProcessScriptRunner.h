@@ -9,8 +9,10 @@ namespace quillet {
 class UserDefaults;
 
 // Runs a retrieval script as `<runner> <script>` in a process group of its own, with this
-// process's environment plus the four QUILLET_* variables. Both streams are drained while it
-// runs, each kept up to a cap; a run past the time limit is killed with its whole group.
+// process's environment plus the four QUILLET_* variables, under a reaper of its own (see
+// ReapedProcess.h), so that nothing the script started outlives it. Both streams are drained
+// while it runs, each kept up to a cap; a run past the time limit, or one the caller asks to
+// stop, is killed with everything it started.
 class ProcessScriptRunner : public ScriptRunner {
  public:
   static constexpr const char* kDefaultRunner = "/bin/sh";
@@ -25,7 +27,7 @@ class ProcessScriptRunner : public ScriptRunner {
   // The runner named in the defaults (only an absolute path counts), else /bin/sh.
   static QString runnerFromDefaults(const UserDefaults& defaults);
 
-  ScriptOutput run(const QString& scriptPath, const RunningApplication& app) override;
+  ScriptOutput run(const QString& scriptPath, const RunningApplication& app, const StopRequest& stop = {}) override;
 
   const QString& runnerPath() const { return runnerPath_; }
 

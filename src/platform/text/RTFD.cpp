@@ -4,7 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QStringList>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/foundation/AtomicWrite.h"
 #include "platform/log/Logger.h"
@@ -16,61 +22,123 @@ namespace quillet::RTFD {
 namespace {
 
 constexpr const char* kTextFileName = "TXT.rtf";
-// A note's text or one attachment larger than this is not read into memory.
-constexpr qint64 kMaxFileSize = qint64(512) << 20;
+// A note's text is typed by hand: kilobytes, rarely a few megabytes with pasted tables. 64 MiB of RTF
+// is tens of millions of characters, far beyond what the editor can show, and held three times over
+// (bytes, text, editor document); a file that large is not a note's text.
+constexpr qint64 kMaxTextSize = qint64(64) << 20;
+// Attachments are pictures, documents or recordings that the user dropped in, which may be large.
+constexpr qint64 kMaxAttachmentSize = qint64(512) << 20;
 
-std::optional<QByteArray> readWhole(const QString& path, QString* description) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (description) *description = QStringLiteral("cannot open %1: %2").arg(path, file.errorString());
+QString systemError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+QString kindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return QStringLiteral("a folder");
+  if (S_ISFIFO(mode)) return QStringLiteral("a named pipe");
+  if (S_ISCHR(mode)) return QStringLiteral("a character device");
+  if (S_ISBLK(mode)) return QStringLiteral("a block device");
+  if (S_ISSOCK(mode)) return QStringLiteral("a socket");
+  return QStringLiteral("not a regular file");
+}
+
+// The bytes of the regular file `name` in the folder open as `folder` (AT_FDCWD for a path). Anything
+// else is refused before a byte is read: a link (which may lead anywhere), a pipe (which would block),
+// a device (which may never end). The file's own size is checked, and so is what reading gives, for a
+// file that grows meanwhile.
+std::optional<QByteArray> readRegularFile(int folder, const QString& path, const QByteArray& name, qint64 cap,
+                                          QString* description) {
+  auto why = [description](const QString& text) {
+    if (description) *description = text;
     return std::nullopt;
+  };
+  const int fd = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    const int err = errno;
+    if (err == ELOOP) return why(QStringLiteral("%1 is a symbolic link; it is not followed").arg(path));
+    return why(QStringLiteral("cannot open %1: %2").arg(path, systemError(err)));
   }
-  if (file.size() > kMaxFileSize) {
-    if (description) *description = QStringLiteral("%1 is too large (%2 bytes)").arg(path).arg(file.size());
-    return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return why(QStringLiteral("cannot look at %1: %2").arg(path, systemError(err)));
   }
-  QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    if (description) *description = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
-    return std::nullopt;
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return why(QStringLiteral("%1 is %2, not a file; it is not read").arg(path, kindOf(st.st_mode)));
   }
+  if (st.st_size > cap) {
+    ::close(fd);
+    return why(QStringLiteral("%1 is too large (%2 bytes, at most %3 are read)").arg(path).arg(st.st_size).arg(cap));
+  }
+  QByteArray bytes;
+  bytes.resize(qsizetype(st.st_size) + 1);  // one more, to see a file that grew
+  qsizetype used = 0;
+  for (;;) {
+    if (used == bytes.size()) {
+      if (used > cap) break;
+      bytes.resize(std::min<qsizetype>(used * 2, cap + 1));
+    }
+    const ssize_t n = ::read(fd, bytes.data() + used, std::size_t(bytes.size() - used));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      ::close(fd);
+      return why(QStringLiteral("cannot read %1: %2").arg(path, systemError(err)));
+    }
+    if (n == 0) break;
+    used += n;
+  }
+  ::close(fd);
+  if (used > cap) return why(QStringLiteral("%1 is too large (more than %2 bytes)").arg(path).arg(cap));
+  bytes.resize(used);
   return bytes;
 }
 
-// Fills in the attachments' contents from the package folder, never leaving it.
-void loadAttachments(AttributedString& text, const QString& package) {
-  const QString root = QFileInfo(package).canonicalFilePath();
+// Gives every attachment a plain name and, in a package open as `package`, its contents. Names come
+// from the file and are never followed outside the package; a member that is there but cannot be read
+// is told in `damage`, since a save would leave it out of the package.
+void settleAttachments(AttributedString& text, int package, const QString& packagePath, QString* damage) {
   QHash<QString, QByteArray> loaded;
-  std::vector<AttributedString::Run> filled;
+  QStringList problems;
+  std::vector<AttributedString::Run> settled;
   text.forEachRun([&](TextRange range, const TextAttributes& attributes) {
     if (!attributes.attachment) return;
     Attachment attachment = *attributes.attachment;
     const QString name = attachment.fileName;
     if (!isPlainFileName(name)) {
-      QLOG_ERROR("attachment name \"{}\" in {} is not a plain file name; its contents are not read", name, package);
+      QLOG_ERROR("attachment name \"{}\" is not a plain file name; its contents are not read", name);
       attachment.fileName = safeAttachmentName(name);
+      attachment.contents.clear();
+    } else if (package < 0) {
+      return;
     } else if (auto it = loaded.constFind(name); it != loaded.constEnd()) {
       attachment.contents = *it;
     } else {
-      const QFileInfo member(package + QLatin1Char('/') + name);
+      const QString memberPath = packagePath + QLatin1Char('/') + name;
       QString problem;
-      std::optional<QByteArray> bytes;
-      if (member.isSymLink() || (member.exists() && member.canonicalPath() != root)) {
-        problem = QStringLiteral("it is a link");
-      } else if (member.isFile()) {
-        bytes = readWhole(member.filePath(), &problem);
-      } else {
-        problem = QStringLiteral("it is missing");
+      const std::optional<QByteArray> bytes =
+          readRegularFile(package, memberPath, QFile::encodeName(name), kMaxAttachmentSize, &problem);
+      if (!bytes) {
+        struct stat st {};
+        if (::fstatat(package, QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+          problems << problem;
+        } else {
+          problem = QStringLiteral("%1 is missing").arg(memberPath);
+        }
+        QLOG_ERROR("attachment \"{}\" not read: {}", name, problem);
       }
-      if (!bytes) QLOG_ERROR("attachment \"{}\" of {} not read: {}", name, package, problem);
       attachment.contents = bytes.value_or(QByteArray());
       loaded.insert(name, attachment.contents);
     }
     TextAttributes changed = attributes;
     changed.attachment = attachment;
-    filled.push_back({range, std::move(changed)});
+    settled.push_back({range, std::move(changed)});
   });
-  for (const AttributedString::Run& run : filled) text.setAttributes(run.attributes, run.range);
+  for (const AttributedString::Run& run : settled) text.setAttributes(run.attributes, run.range);
+  if (damage && !problems.isEmpty()) {
+    if (!damage->isEmpty()) damage->append(QStringLiteral("; "));
+    damage->append(problems.join(QStringLiteral("; ")));
+  }
 }
 
 void fail(ReadError* error, ReadError kind, QString* description, const QString& why) {
@@ -93,30 +161,49 @@ QString safeAttachmentName(const QString& name) {
 std::optional<AttributedString> read(const QString& path, ReadError* error, QString* description, QString* damage) {
   fail(error, ReadError::None, description, QString());
   if (damage) damage->clear();
-  const QFileInfo info(path);
-  if (!info.exists()) {
-    fail(error, ReadError::Missing, description, QStringLiteral("nothing at %1").arg(path));
+  const QByteArray native = QFile::encodeName(path);
+  struct stat st {};
+  if (::lstat(native.constData(), &st) != 0) {
+    const int err = errno;
+    if (err == ENOENT) {
+      fail(error, ReadError::Missing, description, QStringLiteral("nothing at %1").arg(path));
+    } else {
+      fail(error, ReadError::Unreadable, description, QStringLiteral("cannot look at %1: %2").arg(path, systemError(err)));
+    }
     return std::nullopt;
   }
-  const bool package = info.isDir();
-  const QString textPath = package ? path + QLatin1Char('/') + QLatin1String(kTextFileName) : path;
+  // A package is read through its folder's descriptor, so that neither its text nor an attachment
+  // can be reached through a link, and the folder cannot be swapped for another half-way.
+  int package = -1;
+  if (S_ISDIR(st.st_mode)) {
+    package = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (package < 0) {
+      fail(error, ReadError::Unreadable, description, QStringLiteral("cannot open %1: %2").arg(path, systemError(errno)));
+      return std::nullopt;
+    }
+  }
+  const QString textPath = package >= 0 ? path + QLatin1Char('/') + QLatin1String(kTextFileName) : path;
   QString why;
-  const std::optional<QByteArray> bytes = readWhole(textPath, &why);
+  const std::optional<QByteArray> bytes =
+      package >= 0 ? readRegularFile(package, textPath, kTextFileName, kMaxTextSize, &why)
+                   : readRegularFile(AT_FDCWD, path, native, kMaxTextSize, &why);
+  std::optional<AttributedString> text;
   if (!bytes) {
     fail(error, ReadError::Unreadable, description, why);
-    return std::nullopt;
-  }
-  std::optional<AttributedString> text = RTFReader::read(*bytes, damage);
-  if (!text) {
+  } else if (!(text = RTFReader::read(*bytes, damage))) {
     fail(error, ReadError::NotRichText, description, QStringLiteral("%1 is not RTF").arg(textPath));
-    return std::nullopt;
+  } else {
+    settleAttachments(*text, package, path, damage);
   }
-  if (package) loadAttachments(*text, path);
+  if (package >= 0) ::close(package);
   return text;
 }
 
-bool write(const QString& path, const AttributedString& text, QString* error) {
-  std::map<QString, QByteArray> files;
+namespace {
+
+// The RTF of `text` with each attachment under a plain name, unique among its attachments; `files`,
+// when given, receives the attachments' contents under those names.
+QByteArray rtfWithPlainNames(const AttributedString& text, std::map<QString, QByteArray>* files) {
   QHash<QString, QByteArray> taken;  // name -> contents, including attachments without contents
   std::vector<AttributedString::Run> renamed;
   text.forEachRun([&](TextRange range, const TextAttributes& attributes) {
@@ -131,7 +218,7 @@ bool write(const QString& path, const AttributedString& text, QString* error) {
                      : QStringLiteral("%1 %2").arg(base).arg(n);
     }
     taken.insert(name, attachment.contents);
-    if (!attachment.contents.isEmpty()) files[name] = attachment.contents;
+    if (files && !attachment.contents.isEmpty()) (*files)[name] = attachment.contents;
     if (name != attachment.fileName) {
       attachment.fileName = name;
       TextAttributes changed = attributes;
@@ -139,23 +226,32 @@ bool write(const QString& path, const AttributedString& text, QString* error) {
       renamed.push_back({range, std::move(changed)});
     }
   });
-  if (renamed.empty()) {
-    files[QLatin1String(kTextFileName)] = RTFWriter::write(text);
-  } else {
-    AttributedString copy = text;
-    for (const AttributedString::Run& run : renamed) copy.setAttributes(run.attributes, run.range);
-    files[QLatin1String(kTextFileName)] = RTFWriter::write(copy);
-  }
-  return AtomicWrite::writePackage(path, files, error);
+  if (renamed.empty()) return RTFWriter::write(text);
+  AttributedString copy = text;
+  for (const AttributedString::Run& run : renamed) copy.setAttributes(run.attributes, run.range);
+  return RTFWriter::write(copy);
 }
 
-bool writeRTF(const QString& path, const AttributedString& text, QString* error) {
+}  // namespace
+
+QByteArray singleFileRTF(const AttributedString& text) {
   text.forEachRun([](TextRange, const TextAttributes& attributes) {
     if (attributes.attachment && !attributes.attachment->contents.isEmpty()) {
       QLOG_INFO("a single RTF file cannot hold attachment \"{}\"; only its place is kept", attributes.attachment->fileName);
     }
   });
-  return AtomicWrite::writeFile(path, RTFWriter::write(text), error);
+  return rtfWithPlainNames(text, nullptr);
+}
+
+bool write(const QString& path, const AttributedString& text, QString* error) {
+  std::map<QString, QByteArray> files;
+  const QByteArray rtf = rtfWithPlainNames(text, &files);
+  files[QLatin1String(kTextFileName)] = rtf;
+  return AtomicWrite::writePackage(path, files, error);
+}
+
+bool writeRTF(const QString& path, const AttributedString& text, QString* error) {
+  return AtomicWrite::writeFile(path, singleFileRTF(text), error);
 }
 
 QString plainTextOfFile(const QString& path) {

@@ -285,14 +285,16 @@ void Writer::writeFormat(Buffer& out, const TextAttributes& a) {
       if (milli % 500 != 0) appendWord(out, "\\fsmilli", milli);
       w_.sizeMilli = milli;
     }
+    // A trait that holds is written beside the font even where the font's name implies it, as the
+    // text system does: readers that go by \b and \i alone would show "Helvetica-Bold" text plain.
+    // One that does not hold is turned off only where the reader would believe it: it was written
+    // before, or, never written, the name implies it.
     const TableFont& entry = fonts_[std::size_t(index)];
-    const bool bold = w_.bold < 0 ? entry.bold : w_.bold == 1;
-    if (bold != font.bold) {
+    if (font.bold ? w_.bold != 1 : (w_.bold < 0 ? entry.bold : w_.bold == 1)) {
       out += font.bold ? "\\b" : "\\b0";
       w_.bold = font.bold ? 1 : 0;
     }
-    const bool italic = w_.italic < 0 ? entry.italic : w_.italic == 1;
-    if (italic != font.italic) {
+    if (font.italic ? w_.italic != 1 : (w_.italic < 0 ? entry.italic : w_.italic == 1)) {
       out += font.italic ? "\\i" : "\\i0";
       w_.italic = font.italic ? 1 : 0;
     }

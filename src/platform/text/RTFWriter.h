@@ -17,7 +17,8 @@ namespace quillet {
 //
 // with the fonts (by PostScript name) and colours the text uses. A font whose PostScript name does not
 // lead back to its family (one that is not installed, with blanks in its family) also carries the
-// family as {\*\falt Family}, which other readers skip. Text outside printable ASCII is
+// family as {\*\falt Family}, which other readers skip. Bold and italic text carries \b and \i
+// even when its font's name says so ("\f1\b" for Helvetica-Bold), and \b0 and \i0 where they end. Text outside printable ASCII is
 // written as \uc0\uN (UTF-16 units, unsigned), a line feed as backslash-newline, U+2028 as \line.
 // Paragraph styles are written as \pard properties (to the nearest twip), underline and
 // strike-through from the extras RTFReader names, attachment characters as

@@ -5,6 +5,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include "support/TestSupport.h"
@@ -56,13 +59,33 @@ TEST(CrashReporterTest, ACrashLeavesASymbolisedReportInTheStorageFolder) {
   }
 }
 
+// Nothing is written while a run goes on, nor when it ends without a crash, however it ends.
 TEST(CrashReporterTest, ARunWithoutACrashLeavesNoReport) {
-  QTemporaryDir storage;
-  const ChildRun run = runChild(storage.path(), "exit");
-  EXPECT_EQ(run.status, QProcess::NormalExit);
-  EXPECT_EQ(run.code, 0);
-  EXPECT_FALSE(run.reportPath.isEmpty());
-  EXPECT_TRUE(reportsIn(storage.path()).isEmpty());
+  {
+    QTemporaryDir storage;
+    const ChildRun run = runChild(storage.path(), "exit");
+    EXPECT_EQ(run.status, QProcess::NormalExit);
+    EXPECT_EQ(run.code, 0);
+    EXPECT_FALSE(run.reportPath.isEmpty());
+    EXPECT_TRUE(reportsIn(storage.path()).isEmpty());
+  }
+  struct Row {
+    const char* how;
+    void (QProcess::*end)();
+  } rows[] = {{"killed", &QProcess::kill}, {"terminated", &QProcess::terminate}, {"closed", &QProcess::closeWriteChannel}};
+  for (const Row& row : rows) {
+    QTemporaryDir storage;
+    QProcess running;
+    running.start(QStringLiteral(QUILLET_CRASH_CHILD), {storage.path(), QStringLiteral("wait")});
+    ASSERT_TRUE(running.waitForReadyRead(30000)) << row.how;
+    const QString reportPath = QString::fromLocal8Bit(running.readLine()).trimmed();
+    EXPECT_FALSE(reportPath.isEmpty()) << row.how;
+    EXPECT_FALSE(QFileInfo::exists(reportPath)) << row.how;
+    EXPECT_TRUE(reportsIn(storage.path()).isEmpty()) << row.how;
+    (running.*row.end)();
+    ASSERT_TRUE(running.waitForFinished(30000)) << row.how;
+    EXPECT_TRUE(reportsIn(storage.path()).isEmpty()) << row.how;
+  }
 }
 
 TEST(CrashReporterTest, TheNextStartListsEarlierReportsAndSweepsEmptyLeftovers) {
@@ -70,15 +93,15 @@ TEST(CrashReporterTest, TheNextStartListsEarlierReportsAndSweepsEmptyLeftovers) 
   const QString folder = storage.path() + QStringLiteral("/CrashReports");
   test::writeFile(folder + QStringLiteral("/2020-01-02-030405.txt"), "Quillet crashed with SIGSEGV\n");
   test::writeFile(folder + QStringLiteral("/2019-12-31-235959.txt"), "Quillet crashed with SIGABRT\n");
-  test::writeFile(folder + QStringLiteral("/2021-05-05-050505.txt"), "");  // a run that was killed
+  test::writeFile(folder + QStringLiteral("/2021-05-05-050505.txt"), "");  // a crash that wrote nothing
   test::writeFile(folder + QStringLiteral("/notes.md"), "not a report");
 
-  // A run that is still going holds its empty file: it must stay.
-  QProcess running;
-  running.start(QStringLiteral(QUILLET_CRASH_CHILD), {storage.path(), QStringLiteral("wait")});
-  ASSERT_TRUE(running.waitForReadyRead(30000));
-  const QString runningReport = QString::fromLocal8Bit(running.readLine()).trimmed();
-  ASSERT_TRUE(QFileInfo::exists(runningReport));
+  // A report that a crashing run is writing is locked while still empty: it must stay.
+  const QString beingWritten = folder + QStringLiteral("/2022-06-06-060606.txt");
+  test::writeFile(beingWritten, "");
+  const int writer = ::open(QFile::encodeName(beingWritten).constData(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0);
 
   {
     CrashReporter reporter(storage.path());
@@ -87,17 +110,15 @@ TEST(CrashReporterTest, TheNextStartListsEarlierReportsAndSweepsEmptyLeftovers) 
                                                       folder + QStringLiteral("/2020-01-02-030405.txt")}));
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/2021-05-05-050505.txt")));
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/notes.md")));
-    EXPECT_TRUE(QFileInfo::exists(runningReport));
-    EXPECT_TRUE(QFileInfo::exists(reporter.reportPath()));
-    EXPECT_NE(reporter.reportPath(), runningReport);
+    EXPECT_TRUE(QFileInfo::exists(beingWritten));
+    EXPECT_EQ(QFileInfo(reporter.reportPath()).absolutePath(), folder);
+    EXPECT_FALSE(QFileInfo::exists(reporter.reportPath()));  // nothing before a crash
     EXPECT_FALSE(CrashReporter(storage.path()).start());  // one reporter per process
     reporter.stop();
     EXPECT_FALSE(QFileInfo::exists(reporter.reportPath()));
   }
-  running.closeWriteChannel();
-  ASSERT_TRUE(running.waitForFinished(30000));
-  EXPECT_FALSE(QFileInfo::exists(runningReport));
-  EXPECT_EQ(reportsIn(storage.path()).size(), 2);  // the two real reports only
+  ::close(writer);
+  EXPECT_EQ(reportsIn(storage.path()).size(), 3);  // the two real reports and the one being written
 }
 
 TEST(CrashReporterTest, AStorageFolderThatCannotHoldReportsIsLoggedAndSurvived) {

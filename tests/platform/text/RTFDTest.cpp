@@ -4,7 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/text/RTFWriter.h"
 #include "support/TestSupport.h"
@@ -90,6 +94,55 @@ TEST(RTFD, MakesAttachmentNamesPlainAndUnique) {
   EXPECT_EQ(names, (QStringList{"escape.png", "escape 2.png", "escape.png", "Attachment", "Attachment 2", "missing.png"}));
 }
 
+const QByteArray kRTF = "{\\rtf1 {\\fonttbl\\f0 Helvetica;}\\f0 the secret text}";
+
+void makeFifo(const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0) << path.toStdString(); }
+void makeLink(const QString& target, const QString& path) { ASSERT_TRUE(QFile::link(target, path)) << path.toStdString(); }
+// A file of `size` bytes that takes no room on disk.
+void makeSparse(const QString& path, qint64 size) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(kRTF);
+  ASSERT_TRUE(file.resize(size));
+}
+
+// Only regular files are read, never through a link and never without bound; anything else is a
+// note that cannot be read, which the caller shows read-only. Nothing here may block or fill memory.
+TEST(RTFD, ReadsOnlyRegularFilesWithinBounds) {
+  QTemporaryDir dir;
+  const QString outside = dir.filePath("outside.rtf");
+  test::writeFile(outside, kRTF);
+  test::writeFile(dir.filePath("Real.rtfd/TXT.rtf"), kRTF);
+  struct Case {
+    const char* name;
+    std::function<void(const QString& note)> make;
+    const char* because;
+  };
+  const Case cases[] = {
+      {"package with a pipe as its text", [](const QString& note) { QDir().mkpath(note); makeFifo(note + "/TXT.rtf"); }, "named pipe"},
+      {"package with its text linked to /dev/zero", [](const QString& note) { QDir().mkpath(note); makeLink("/dev/zero", note + "/TXT.rtf"); }, "symbolic link"},
+      {"package with its text linked outside", [&](const QString& note) { QDir().mkpath(note); makeLink(outside, note + "/TXT.rtf"); }, "symbolic link"},
+      {"package with a folder as its text", [](const QString& note) { QDir().mkpath(note + "/TXT.rtf"); }, "folder"},
+      {"package with too large a text", [](const QString& note) { QDir().mkpath(note); makeSparse(note + "/TXT.rtf", (qint64(64) << 20) + 1); }, "too large"},
+      {"package that is a link", [&](const QString& note) { makeLink(dir.filePath("Real.rtfd"), note); }, "symbolic link"},
+      {"single file that is a pipe", [](const QString& note) { makeFifo(note); }, "named pipe"},
+      {"single file linked to /dev/zero", [](const QString& note) { makeLink("/dev/zero", note); }, "symbolic link"},
+      {"single file linked outside", [&](const QString& note) { makeLink(outside, note); }, "symbolic link"},
+      {"single file too large", [](const QString& note) { makeSparse(note, (qint64(64) << 20) + 1); }, "too large"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString note = dir.filePath(QStringLiteral("Note %1.rtfd").arg(++n));
+    c.make(note);
+    RTFD::ReadError error = RTFD::ReadError::None;
+    QString description;
+    EXPECT_FALSE(RTFD::read(note, &error, &description).has_value());
+    EXPECT_EQ(error, RTFD::ReadError::Unreadable);
+    EXPECT_TRUE(description.contains(QLatin1String(c.because))) << description.toStdString();
+  }
+}
+
 TEST(RTFD, NeverReadsOutsideThePackage) {
   QTemporaryDir dir;
   test::writeFile(dir.filePath("secret.txt"), "secret");
@@ -97,16 +150,75 @@ TEST(RTFD, NeverReadsOutsideThePackage) {
   test::writeFile(package + "/TXT.rtf",
                   "{\\rtf1 {{\\NeXTGraphic ../secret.txt \\width1}\xac}{{\\NeXTGraphic link.txt \\width1}\xac}}");
   ASSERT_TRUE(QFile::link(dir.filePath("secret.txt"), package + "/link.txt"));
-  const std::optional<AttributedString> s = RTFD::read(package);
+  QString damage;
+  const std::optional<AttributedString> s = RTFD::read(package, nullptr, nullptr, &damage);
   ASSERT_TRUE(s.has_value());
   ASSERT_EQ(s->length(), 2);
   EXPECT_EQ(s->attributesAt(0).attachment->fileName, "secret.txt");
   EXPECT_TRUE(s->attributesAt(0).attachment->contents.isEmpty());
   EXPECT_EQ(s->attributesAt(1).attachment->fileName, "link.txt");
   EXPECT_TRUE(s->attributesAt(1).attachment->contents.isEmpty());
+  // A member left out would be gone after the next save: the note is damaged, to be shown read-only.
+  EXPECT_TRUE(damage.contains("link.txt")) << damage.toStdString();
   // A save writes only inside the package.
   ASSERT_TRUE(RTFD::write(package, *s));
   EXPECT_EQ(test::readFile(dir.filePath("secret.txt")), "secret");
+}
+
+// An attachment that is there but is a pipe, a device or a link is not read, and the note says it is
+// damaged; one that is simply missing loses nothing and is no damage.
+TEST(RTFD, AnAttachmentThatCannotBeReadIsDamage) {
+  QTemporaryDir dir;
+  const QString package = dir.filePath("Note.rtfd");
+  test::writeFile(package + "/TXT.rtf",
+                  "{\\rtf1 {{\\NeXTGraphic pipe \\width1}\xac}{{\\NeXTGraphic zero \\width1}\xac}"
+                  "{{\\NeXTGraphic gone.png \\width1}\xac}{{\\NeXTGraphic real.png \\width1}\xac}}");
+  makeFifo(package + "/pipe");
+  makeLink("/dev/zero", package + "/zero");
+  test::writeFile(package + "/real.png", "PNG");
+  QString damage;
+  const std::optional<AttributedString> s = RTFD::read(package, nullptr, nullptr, &damage);
+  ASSERT_TRUE(s.has_value());
+  ASSERT_EQ(s->length(), 4);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(s->attributesAt(i).attachment->contents.isEmpty()) << i;
+  EXPECT_EQ(s->attributesAt(3).attachment->contents, "PNG");
+  EXPECT_TRUE(damage.contains("pipe") && damage.contains("zero")) << damage.toStdString();
+  EXPECT_FALSE(damage.contains("gone.png")) << damage.toStdString();
+
+  QString none;
+  test::writeFile(dir.filePath("Whole.rtfd/TXT.rtf"), "{\\rtf1 {{\\NeXTGraphic gone.png \\width1}\xac}}");
+  ASSERT_TRUE(RTFD::read(dir.filePath("Whole.rtfd"), nullptr, nullptr, &none).has_value());
+  EXPECT_TRUE(none.isEmpty()) << none.toStdString();
+}
+
+// A single RTF file names attachments it cannot hold; their names are made plain on reading and on
+// writing, exactly as a package makes them, so no name climbs out of the note's folder later.
+TEST(RTFD, ASingleFileGetsThePackagesPlainAttachmentNames) {
+  QTemporaryDir dir;
+  const QString single = dir.filePath("Single.rtfd");
+  test::writeFile(single, "{\\rtf1 a{{\\NeXTGraphic ../../../etc/passwd \\width1}\xac}b}");
+  const std::optional<AttributedString> read = RTFD::read(single);
+  ASSERT_TRUE(read.has_value());
+  ASSERT_EQ(read->length(), 3);
+  EXPECT_EQ(read->attributesAt(1).attachment->fileName, "passwd");
+  ASSERT_TRUE(RTFD::writeRTF(single, *read));
+  EXPECT_FALSE(test::readFile(single).contains("..")) << test::readFile(single).toStdString();
+
+  AttributedString text = withAttachment("", Attachment{"../../../etc/passwd", "one", 0, 0});
+  text.append(withAttachment("", Attachment{"passwd", "two", 0, 0}));
+  text.append(withAttachment("", Attachment{"TXT.rtf", "", 0, 0}));
+  const QString package = dir.filePath("Package.rtfd");
+  ASSERT_TRUE(RTFD::writeRTF(single, text));
+  ASSERT_TRUE(RTFD::write(package, text));
+  EXPECT_EQ(test::readFile(single), RTFD::singleFileRTF(text));
+  EXPECT_FALSE(test::readFile(single).contains("..")) << test::readFile(single).toStdString();
+  const auto names = [](const AttributedString& s) {
+    QStringList out;
+    for (int i = 0; i < s.length(); ++i) out << s.attributesAt(i).attachment->fileName;
+    return out;
+  };
+  EXPECT_EQ(names(*RTFD::read(single)), (QStringList{"passwd", "passwd 2", "Attachment"}));
+  EXPECT_EQ(names(*RTFD::read(single)), names(*RTFD::read(package)));
 }
 
 TEST(RTFD, ReportsWhyThereIsNoText) {

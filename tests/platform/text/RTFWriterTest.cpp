@@ -91,6 +91,29 @@ TEST(RTFWriter, WritesTheTextSystemsHeader) {
   EXPECT_EQ(RTFWriter::write(text), expected);
 }
 
+// Bold and italic go beside the font even where its name says so, as the text system writes them,
+// so that readers going by \b and \i show them; they read back the same with or without.
+TEST(RTFWriter, WritesBoldAndItalicBesideFontsThatImplyThem) {
+  const Font helvetica = Font::withFamily("Helvetica", 12);
+  const AttributedString text = styled({{"plain ", test::attributes(helvetica)},
+                                        {"bold ", test::attributes(helvetica.withTraits(true, false))},
+                                        {"both ", test::attributes(helvetica.withTraits(true, true))},
+                                        {"italic ", test::attributes(helvetica.withTraits(false, true))},
+                                        {"plain", test::attributes(helvetica)}});
+  const QByteArray rtf = RTFWriter::write(text);
+  EXPECT_TRUE(rtf.contains("{\\fonttbl\\f0\\fswiss\\fcharset0 Helvetica;\\f1\\fswiss\\fcharset0 Helvetica-Bold;"
+                           "\\f2\\fswiss\\fcharset0 Helvetica-BoldOblique;\\f3\\fswiss\\fcharset0 Helvetica-Oblique;}"))
+      << rtf.toStdString();
+  EXPECT_TRUE(rtf.endsWith("\\f0\\fs24 plain \\f1\\b bold \\f2\\i both \\f3\\b0 italic \\f0\\i0 plain}")) << rtf.toStdString();
+  EXPECT_EQ(RTFReader::read(rtf), text);
+  // Files written without the words read the same.
+  QByteArray bare = rtf;
+  for (const char* word : {"\\b0 ", "\\i0 ", "\\b ", "\\i "}) bare.replace(word, " ");
+  ASSERT_NE(bare, rtf);
+  EXPECT_EQ(RTFReader::read(bare)->string(), text.string());
+  expectSameCharacters(*RTFReader::read(bare), text, "without \\b and \\i");
+}
+
 TEST(RTFWriter, WritesTheTextSystemsCharacterForms) {
   struct Case {
     QString text;

@@ -12,7 +12,8 @@ class ObjectStore;
 
 // Opens the application's store before anything else needs it, and tells the user what they must
 // know: a store another program holds (try again or quit; the file stays as it is), a damaged
-// store that was kept aside and where it went, or a store that cannot be opened at all.
+// store that was kept aside and where it went, an empty store that the note files filled again,
+// or a store that cannot be opened at all.
 class StoreStartupCheck {
  public:
   struct Prompts {
@@ -32,6 +33,7 @@ class StoreStartupCheck {
 
   static QString lockedMessage(const QString& path);
   static QString keptAsideMessage(const QString& keptAsidePath, const std::optional<NoteRecordRebuilder::Report>& rebuilt);
+  static QString emptyStoreMessage(const NoteRecordRebuilder::Report& rebuilt);
   static QString failedMessage(const QString& path, const QString& reason);
 
  private:

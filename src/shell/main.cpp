@@ -23,18 +23,25 @@ bool hasScreen() {
   return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
-// What the user must know before Quillet can run: on standard error, and on screen.
-void tell(const QString& text, QMessageBox::Icon icon = QMessageBox::Warning) {
+void say(const QString& text) {
   std::fprintf(stderr, "Quillet: %s\n", text.toLocal8Bit().constData());
   std::fflush(stderr);
+}
+
+void show(const QString& text, QMessageBox::Icon icon) {
   if (!hasScreen()) return;
   QMessageBox box(icon, QStringLiteral("Quillet"), text, QMessageBox::Ok);
   box.exec();
 }
 
+// What the user must know before Quillet can run: on standard error, and on screen.
+void tell(const QString& text, QMessageBox::Icon icon = QMessageBox::Warning) {
+  say(text);
+  show(text, icon);
+}
+
 bool askToRetry(const QString& text) {
-  std::fprintf(stderr, "Quillet: %s\n", text.toLocal8Bit().constData());
-  std::fflush(stderr);
+  say(text);
   if (!hasScreen()) return false;
   QMessageBox box(QMessageBox::Warning, QStringLiteral("Quillet"), text);
   QPushButton* retry = box.addButton(QStringLiteral("Try Again"), QMessageBox::AcceptRole);
@@ -49,6 +56,11 @@ bool askToRetry(const QString& text) {
 int main(int argc, char** argv) {
   // Before anything asks for a per-user folder: without HOME they would all lie under "/".
   const bool hasHome = quillet::HomeFolder::exportToEnvironment();
+  const QString noHome = QStringLiteral(
+      "Quillet cannot start: this user has no home folder (HOME is not set, and the password database names none), "
+      "so there is nowhere to keep notes. Set HOME and start Quillet again.");
+  // Said before the application object is made, which ends the process when there is no display.
+  if (!hasHome) say(noHome);
   // Following the front window, global clicks and key grabs need X11 (XWayland under Wayland).
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
   QApplication app(argc, argv);
@@ -58,10 +70,8 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(QIcon(quillet::Resources::path(QStringLiteral("icons/com.quilletapp.Quillet.svg"))));
   QApplication::setQuitOnLastWindowClosed(false);
 
-  if (!hasHome || quillet::URLProvider::applicationSupportPath().isEmpty()) {
-    tell(QStringLiteral("Quillet cannot start: this user has no home folder (HOME is not set, and the password "
-                        "database names none), so there is nowhere to keep notes. Set HOME and start Quillet again."),
-         QMessageBox::Critical);
+  if (!hasHome) {
+    show(noHome, QMessageBox::Critical);
     return 1;
   }
   const QString storage = quillet::URLProvider::appStorageURL().toLocalFile();

@@ -67,6 +67,16 @@ TEST_F(StoreStartupCheckTest, AKeptAsideStoreIsToldWithWhereItWentAndWhatCameBac
   EXPECT_TRUE(asked.isEmpty());
 }
 
+TEST_F(StoreStartupCheckTest, AnEmptyStoreBesideNoteFilesIsToldWhatCameBack) {
+  test::writeFile(path(), QByteArray());
+  test::writeFile(URLProvider::noteStorageURL().toLocalFile() + "Shopping.rtfd", "{\\rtf1 milk}");
+  StoreStartupCheck check(prompts([] { return false; }));
+  EXPECT_TRUE(check.run());
+  ASSERT_EQ(told.size(), 1);
+  EXPECT_TRUE(told[0].contains("was empty"));
+  EXPECT_TRUE(told[0].contains("1 free-standing notes were listed again"));
+}
+
 TEST_F(StoreStartupCheckTest, AStoreThatCannotBeOpenedIsToldAndQuits) {
   RecordStore::Opening failure;
   failure.problem = ObjectStore::OpenProblem::Other;

@@ -1,15 +1,66 @@
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDir>
 #include <QIcon>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
+#include <cstdio>
 
 #include "platform/desktop/SingleInstance.h"
+#include "platform/foundation/HomeFolder.h"
 #include "platform/log/Logger.h"
 #include "platform/foundation/Resources.h"
 #include "shell/AppDelegate.h"
+#include "shell/StoreStartupCheck.h"
 #include "store/URLProvider.h"
 
+namespace {
+
+// Platforms that draw nowhere: a message box there would wait for a click that never comes.
+bool hasScreen() {
+  const QString platform = QGuiApplication::platformName();
+  return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+void say(const QString& text) {
+  std::fprintf(stderr, "Quillet: %s\n", text.toLocal8Bit().constData());
+  std::fflush(stderr);
+}
+
+void show(const QString& text, QMessageBox::Icon icon) {
+  if (!hasScreen()) return;
+  QMessageBox box(icon, QStringLiteral("Quillet"), text, QMessageBox::Ok);
+  box.exec();
+}
+
+// What the user must know before Quillet can run: on standard error, and on screen.
+void tell(const QString& text, QMessageBox::Icon icon = QMessageBox::Warning) {
+  say(text);
+  show(text, icon);
+}
+
+bool askToRetry(const QString& text) {
+  say(text);
+  if (!hasScreen()) return false;
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Quillet"), text);
+  QPushButton* retry = box.addButton(QStringLiteral("Try Again"), QMessageBox::AcceptRole);
+  box.addButton(QStringLiteral("Quit"), QMessageBox::RejectRole);
+  box.setDefaultButton(retry);
+  box.exec();
+  return box.clickedButton() == retry;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // Before anything asks for a per-user folder: without HOME they would all lie under "/".
+  const bool hasHome = quillet::HomeFolder::exportToEnvironment();
+  const QString noHome = QStringLiteral(
+      "Quillet cannot start: this user has no home folder (HOME is not set, and the password database names none), "
+      "so there is nowhere to keep notes. Set HOME and start Quillet again.");
+  // Said before the application object is made, which ends the process when there is no display.
+  if (!hasHome) say(noHome);
   // Following the front window, global clicks and key grabs need X11 (XWayland under Wayland).
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
   QApplication app(argc, argv);
@@ -19,12 +70,33 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(QIcon(quillet::Resources::path(QStringLiteral("icons/com.quilletapp.Quillet.svg"))));
   QApplication::setQuitOnLastWindowClosed(false);
 
-  quillet::SingleInstance instance;
-  if (instance.claim() == quillet::SingleInstance::Role::HandedOver) return 0;
-
+  if (!hasHome) {
+    show(noHome, QMessageBox::Critical);
+    return 1;
+  }
   const QString storage = quillet::URLProvider::appStorageURL().toLocalFile();
   if (!QDir().mkpath(storage)) QLOG_ERROR("cannot create the storage folder {}", storage);
+
+  quillet::SingleInstance instance(QString::fromLatin1(quillet::SingleInstance::kServiceName),
+                                   QDBusConnection::sessionBus(), quillet::SingleInstance::lockFilePath(storage));
+  switch (instance.claim()) {
+    case quillet::SingleInstance::Role::HandedOver:
+      return 0;
+    case quillet::SingleInstance::Role::AlreadyRunning:
+      tell(QStringLiteral("Quillet already runs. Without a session bus this start cannot bring it forward; use its "
+                          "status icon instead."),
+           QMessageBox::Information);
+      return 1;
+    case quillet::SingleInstance::Role::First:
+    case quillet::SingleInstance::Role::NoBus:
+      break;
+  }
   QLOG_INFO("Quillet {} starting; storage folder {}", QUILLET_VERSION, storage);
+
+  quillet::StoreStartupCheck storeCheck({&askToRetry, [](const QString& text) { tell(text); }});
+  if (!storeCheck.run()) return 1;
+  // Held for the whole run, so every part of the application shares this one opening.
+  const auto store = storeCheck.store();
 
   quillet::AppDelegate delegate;
   instance.setActivationHandler([&delegate] { delegate.handleSecondStart(); });

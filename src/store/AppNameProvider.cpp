@@ -22,11 +22,25 @@ QString AppNameProvider::folderSafeName(const QString& name, const QString& fall
   return QStringLiteral("-");
 }
 
-QString AppNameProvider::displayNameForBundleID(const QString& bundleID) {
+namespace {
+
+QString displayNameOf(const QString& bundleID, const std::optional<DesktopEntry>& entry) {
   const QString fallback = bundleID.section(QLatin1Char('.'), -1);
-  const auto entry = ApplicationRegistry::shared().entry(bundleID);
   const QString name = entry && !entry->name.isEmpty() ? entry->name : fallback;
-  return folderSafeName(name, fallback, bundleID);
+  return AppNameProvider::folderSafeName(name, fallback, bundleID);
+}
+
+}  // namespace
+
+QString AppNameProvider::displayNameForBundleID(const QString& bundleID) {
+  return displayNameOf(bundleID, ApplicationRegistry::shared().entry(bundleID));
+}
+
+QStringList AppNameProvider::bundleIDsForFolderName(const QString& folderName) {
+  QStringList ids;
+  for (const DesktopEntry& e : ApplicationRegistry::shared().applications())
+    if (displayNameOf(e.id, e) == folderName) ids << e.id;
+  return ids;
 }
 
 }  // namespace quillet

@@ -66,17 +66,16 @@ std::optional<QUrl> locationIn(const QString& folder, const QString& relative) {
 // The flat layout's relative name: no slash, so the file lies in the application folder.
 QString flatName(const QString& docID) { return QString(docID).replace(QLatin1Char('/'), QLatin1Char(' ')); }
 
-// A note package holds its text and attachments only; a folder with folders or note files
-// inside is where other notes live.
-bool holdsOtherNotes(const QString& path) {
+}  // namespace
+
+// A note package holds its text and attachments only.
+bool RTFFileManager::holdsOtherNotes(const QString& path) {
   const QFileInfoList entries = QDir(path).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
   for (const QFileInfo& entry : entries) {
     if (entry.isDir() || entry.fileName().endsWith(QLatin1String(kExtension))) return true;
   }
   return false;
 }
-
-}  // namespace
 
 RTFFileManager::RTFFileManager(RTFWriter writer) : writer_(std::move(writer)) {}
 

@@ -48,6 +48,10 @@ class RTFFileManager {
   std::optional<QUrl> rtfFileURLForNoteWithNamed(const QString& name) const;
   std::optional<QUrl> oldRTFFileURLForNoteWithNamed(const QString& name) const;
 
+  // Whether the folder at `path` is where other notes live (it holds folders or note files),
+  // rather than one note's package.
+  static bool holdsOtherNotes(const QString& path);
+
   // `component` itself when it fits in kMaxComponentBytes of UTF-8, else its shortened form,
   // which keeps a trailing ".rtfd".
   static QString fittingComponent(const QString& component);

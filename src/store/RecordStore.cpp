@@ -15,7 +15,15 @@ const std::vector<const RecordSchema*>& RecordStore::schemas() {
   return all;
 }
 
-std::shared_ptr<ObjectStore> RecordStore::open() { return open(URLProvider::databaseFileURL().toLocalFile()); }
+RecordStore::Opening RecordStore::openApplicationStore() {
+  Opening opening;
+  opening.store =
+      ObjectStore::open(URLProvider::databaseFileURL().toLocalFile(), schemas(), &opening.error, &opening.problem);
+  if (opening.store && opening.store->claimFreshStart()) opening.rebuilt = NoteRecordRebuilder(*opening.store).rebuild();
+  return opening;
+}
+
+std::shared_ptr<ObjectStore> RecordStore::open() { return openApplicationStore().store; }
 
 std::shared_ptr<ObjectStore> RecordStore::open(const QString& path) { return ObjectStore::open(path, schemas()); }
 

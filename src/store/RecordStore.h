@@ -3,9 +3,11 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/store/ObjectStore.h"
+#include "store/NoteRecordRebuilder.h"
 
 namespace quillet {
 
@@ -14,7 +16,19 @@ namespace quillet {
 // ObjectStore and so sees the same records.
 class RecordStore {
  public:
+  // The application's store as it was opened, or why there is none.
+  struct Opening {
+    std::shared_ptr<ObjectStore> store;
+    ObjectStore::OpenProblem problem = ObjectStore::OpenProblem::None;
+    QString error;
+    // When this opening found the store empty: what was listed again from the note files.
+    std::optional<NoteRecordRebuilder::Report> rebuilt;
+  };
+
   static const std::vector<const RecordSchema*>& schemas();
+  // The application's store. The first opening of a store that began empty (new, empty or kept
+  // aside) lists the note files under the storage folder again.
+  static Opening openApplicationStore();
   static std::shared_ptr<ObjectStore> open();
   static std::shared_ptr<ObjectStore> open(const QString& path);
 

@@ -1,8 +1,8 @@
 #include "store/URLProvider.h"
 
 #include <QDir>
-#include <QStandardPaths>
 
+#include "platform/foundation/HomeFolder.h"
 #include "platform/foundation/Resources.h"
 
 namespace quillet {
@@ -13,7 +13,9 @@ constexpr const char* kOldBrowserEditionFolder = "~/Library/Application Support/
 
 QUrl fileURL(const QString& path) { return QUrl::fromLocalFile(path); }
 
+// Without a base (no home folder) there is no location at all, rather than one under "/".
 QUrl appending(const QUrl& base, const QString& component, bool isDirectory) {
+  if (base.isEmpty()) return QUrl();
   QString path = base.toLocalFile();
   if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
   path += component;
@@ -24,16 +26,16 @@ QUrl appending(const QUrl& base, const QString& component, bool isDirectory) {
 }  // namespace
 
 QString URLProvider::applicationSupportPath() {
-  const QStringList all = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
-  const QString first = all.isEmpty() ? QString() : expandTilde(all.first());
   // A relative $XDG_DATA_HOME is invalid and ignored: the storage folder must not follow the working folder.
-  if (QDir::isAbsolutePath(first)) return first;
-  return QDir::homePath() + QStringLiteral("/.local/share");
+  const QString data = expandTilde(qEnvironmentVariable("XDG_DATA_HOME"));
+  if (QDir::isAbsolutePath(data)) return QDir::cleanPath(data);
+  const QString home = HomeFolder::path();
+  return home.isEmpty() ? QString() : home + QStringLiteral("/.local/share");
 }
 
 QString URLProvider::expandTilde(const QString& path) {
-  if (path == QLatin1String("~")) return QDir::homePath();
-  if (path.startsWith(QLatin1String("~/"))) return QDir::homePath() + path.mid(1);
+  if (path == QLatin1String("~")) return HomeFolder::path();
+  if (path.startsWith(QLatin1String("~/"))) return HomeFolder::path() + path.mid(1);
   return path;
 }
 

@@ -14,7 +14,9 @@ class URLProvider {
   static constexpr const char* kBundleIdentifier = "com.quilletapp.Quillet";
   static constexpr const char* kDatabaseFileName = ObjectStore::kDefaultFileName;
 
-  // $XDG_DATA_HOME, the counterpart of Application Support.
+  // $XDG_DATA_HOME, the counterpart of Application Support; else .local/share in the home folder
+  // (which the password database names when $HOME does not). Empty when there is no home folder:
+  // then no location in the storage folder exists either.
   static QString applicationSupportPath();
 
   static QUrl appStorageURL();

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
+#include <chrono>
+#include <thread>
 
 #include "support/TestSupport.h"
 
@@ -270,64 +272,215 @@ TEST_F(ObjectStoreTest, RecordAddedInAFailedTransactionKeepsItsValuesUnstored) {
   EXPECT_EQ(ids(store->objects<Item>()), (QStringList{"k", "fresh"}));
 }
 
-// A file we cannot use is logged and kept aside, never deleted, and a fresh store takes its place.
+// A store's file as it was before the store had its last record: our store, checkpointed so
+// that the whole content is in the one file.
+QByteArray checkpointed(const QString& path) {
+  SQLite::Database raw(path.toStdString(), SQLite::OPEN_READWRITE);
+  raw.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+  return test::readFile(path);
+}
+
+// Only a file that is no database or is damaged is logged and kept aside, never deleted; a fresh
+// store takes its place and says that it started empty.
 TEST_F(ObjectStoreTest, UnusableFileIsKeptAsideAndANewStoreOpened) {
-  const auto writeOwnStore = [&](const char* table) {
-    SQLite::Database raw(path_.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    raw.exec(std::string("CREATE TABLE ") + table + " (x TEXT)");
-    raw.exec("INSERT INTO " + std::string(table) + " VALUES ('precious')");
-    if (std::string(table) == "Item") raw.exec("PRAGMA application_id = 1364546644");  // ours, old columns
-  };
   struct Case {
     const char* name;
     std::function<void()> prepare;
   } cases[] = {
       {"not SQLite", [&] { test::writeFile(path_, QByteArray("{\\rtf1 this is no database}").repeated(200)); }},
+      {"garbage",
+       [&] {
+         QByteArray bytes(8192, '\0');
+         for (int i = 0; i < bytes.size(); ++i) bytes[i] = char((i * 7919 + 13) % 251);
+         test::writeFile(path_, bytes);
+       }},
       {"damaged",
        [&] {
          { filled(); }
-         QByteArray bytes = test::readFile(path_);
-         if (bytes.isEmpty()) {  // still in the journal: checkpoint first
-           SQLite::Database raw(path_.toStdString(), SQLite::OPEN_READWRITE);
-           raw.exec("PRAGMA wal_checkpoint(TRUNCATE)");
-           bytes = test::readFile(path_);
-         }
+         QByteArray bytes = checkpointed(path_);
          for (int i = 4096; i < bytes.size(); ++i) bytes[i] = char(0xA5);
-         QFile::remove(path_ + "-wal");
-         QFile::remove(path_ + "-shm");
          test::writeFile(path_, bytes);
        }},
-      {"another program's tables", [&] { writeOwnStore("Accounts"); }},
-      {"unexpected columns", [&] { writeOwnStore("Item"); }},
+      {"truncated",
+       [&] {
+         { filled(); }
+         test::writeFile(path_, checkpointed(path_).left(4096 + 100));
+       }},
+      {"empty, with a log beside it",
+       [&] {
+         test::writeFile(path_, QByteArray());
+         test::writeFile(path_ + "-wal", QByteArray("changes", 7).repeated(100));
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
     c.prepare();
+    QFile::remove(path_ + "-shm");
     const QByteArray before = test::readFile(path_);
+    const QByteArray logBefore = test::readFile(path_ + "-wal");
     test::LogCapture log;
     auto store = open();
     ASSERT_TRUE(store);
     EXPECT_TRUE(log.contains("kept as"));
     ASSERT_FALSE(store->keptAsidePath().isEmpty());
     EXPECT_EQ(test::readFile(store->keptAsidePath()), before);
+    EXPECT_EQ(test::readFile(store->keptAsidePath() + "-wal"), logBefore);
     EXPECT_EQ(store->count(Item::schema()), 0);
+    EXPECT_TRUE(store->claimFreshStart());
+    EXPECT_FALSE(store->claimFreshStart());
     EXPECT_TRUE(store->write([&] { store->add(Item::make(QStringLiteral("n"), QString())); }));
     EXPECT_EQ(store->objects<Item>().size(), 1u);
   }
 }
 
-TEST_F(ObjectStoreTest, FileLockedByAnotherConnectionIsKeptAside) {
+TEST_F(ObjectStoreTest, AStoreStartsFreshOnlyOnANewOrEmptyFile) {
+  {
+    auto created = open();
+    ASSERT_TRUE(created);
+    EXPECT_TRUE(created->claimFreshStart());
+    EXPECT_FALSE(created->claimFreshStart());
+  }
   { filled(); }
-  SQLite::Database other(path_.toStdString(), SQLite::OPEN_READWRITE);
-  other.exec("PRAGMA locking_mode = EXCLUSIVE");
-  other.exec("BEGIN EXCLUSIVE");
-  test::LogCapture log;
+  EXPECT_FALSE(open()->claimFreshStart());
+
+  SetUp();
+  test::writeFile(path_, QByteArray());
+  auto empty = open();
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->keptAsidePath().isEmpty());
+  EXPECT_TRUE(empty->claimFreshStart());
+}
+
+// A file that someone else holds is another program's business for a while: it is waited for,
+// then reported as locked and left exactly as it is, and opened once it is free.
+TEST_F(ObjectStoreTest, FileLockedByAnotherConnectionIsLeftInPlaceAndReportedAsLocked) {
+  { filled(); }
+  {
+    SQLite::Database other(path_.toStdString(), SQLite::OPEN_READWRITE);
+    other.exec("PRAGMA locking_mode = EXCLUSIVE");
+    other.exec("BEGIN EXCLUSIVE");
+    test::LogCapture log;
+    QString error;
+    auto problem = ObjectStore::OpenProblem::None;
+    EXPECT_FALSE(ObjectStore::open(path_, {&Item::schema(), &Shelf::schema()}, &error, &problem));
+    EXPECT_EQ(problem, ObjectStore::OpenProblem::Locked);
+    EXPECT_TRUE(error.contains("locked"));
+    EXPECT_TRUE(log.contains("attempt 3 of 3"));
+    EXPECT_FALSE(log.contains("kept as"));
+    EXPECT_EQ(QDir(dir_).entryList(QDir::Files).filter("unusable"), QStringList());
+    other.exec("ROLLBACK");
+  }
   auto store = open();
   ASSERT_TRUE(store);
-  EXPECT_TRUE(log.contains("kept as"));
-  EXPECT_TRUE(QFile::exists(store->keptAsidePath()));
-  EXPECT_EQ(store->count(Item::schema()), 0);
+  EXPECT_EQ(store->count(Item::schema()), 3);
+  EXPECT_FALSE(store->claimFreshStart());
+  EXPECT_EQ(QDir(dir_).entryList(QDir::Files).filter("unusable"), QStringList());
+}
+
+// A lock let go within the busy timeout is simply waited out.
+TEST_F(ObjectStoreTest, ALockReleasedWithinTheBusyTimeoutIsWaitedFor) {
+  { filled(); }
+  ObjectStore::setBusyTimeoutForTesting(5000);
+  auto other = std::make_unique<SQLite::Database>(path_.toStdString(), SQLite::OPEN_READWRITE);
+  other->exec("PRAGMA locking_mode = EXCLUSIVE");
+  other->exec("BEGIN EXCLUSIVE");
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    other->exec("ROLLBACK");
+    other.reset();
+  });
+  auto store = open();
+  release.join();
+  ASSERT_TRUE(store);
+  EXPECT_EQ(store->count(Item::schema()), 3);
+}
+
+TEST_F(ObjectStoreTest, AnotherProgramsFileIsNeitherFilledNorMoved) {
+  {
+    SQLite::Database raw(path_.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    raw.exec("CREATE TABLE Accounts (x TEXT)");
+    raw.exec("INSERT INTO Accounts VALUES ('precious')");
+  }
+  const QByteArray before = test::readFile(path_);
+  QString error;
+  auto problem = ObjectStore::OpenProblem::None;
+  EXPECT_FALSE(ObjectStore::open(path_, {&Item::schema()}, &error, &problem));
+  EXPECT_EQ(problem, ObjectStore::OpenProblem::Other);
+  EXPECT_TRUE(error.contains("another program"));
+  EXPECT_EQ(test::readFile(path_), before);
+  EXPECT_EQ(QDir(dir_).entryList(QDir::Files), QStringList{ObjectStore::kDefaultFileName});
+}
+
+// A table of an older layout gets today's columns and keeps its rows, its own extra columns
+// and their values; the added columns hold defaults, fresh unique keys and canonical shadows.
+TEST_F(ObjectStoreTest, TableMissingColumnsIsMigratedKeepingItsRows) {
+  const QString decomposed = QStringLiteral("re\u0301sume\u0301");
+  struct Case {
+    const char* name;
+    const char* createTable;
+    const char* insert;
+  } cases[] = {
+      {"without the later fields and the canonical shadow",
+       "CREATE TABLE Item (_oid INTEGER PRIMARY KEY, id TEXT NOT NULL UNIQUE, name TEXT NOT NULL, legacy TEXT)",
+       "INSERT INTO Item (id, name, legacy) VALUES ('a', ?, 'kept'), ('b', 'plain', 'kept')"},
+      {"without its key",
+       "CREATE TABLE Item (_oid INTEGER PRIMARY KEY, name TEXT NOT NULL, legacy TEXT)",
+       "INSERT INTO Item (name, legacy) VALUES (?, 'kept'), ('plain', 'kept')"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    {
+      SQLite::Database raw(path_.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+      raw.exec("PRAGMA application_id = 1364544596");
+      raw.exec(c.createTable);
+      SQLite::Statement insert(raw, c.insert);
+      insert.bind(1, decomposed.toStdString());
+      insert.exec();
+    }
+    {
+      auto store = open();
+      ASSERT_TRUE(store);
+      EXPECT_TRUE(store->keptAsidePath().isEmpty());
+      EXPECT_FALSE(store->claimFreshStart());
+      const auto items = store->objects<Item>();
+      ASSERT_EQ(items.size(), 2u);
+      EXPECT_EQ(items[0]->name(), decomposed);
+      EXPECT_FALSE(items[0]->done());
+      EXPECT_FALSE(items[0]->due());
+      EXPECT_FALSE(items[0]->id().isEmpty());
+      EXPECT_NE(items[0]->id(), items[1]->id());
+      const auto found = store->objects<Item>(Query().where("name", QStringLiteral("r\u00e9sum\u00e9")));
+      ASSERT_EQ(found.size(), 1u);
+      EXPECT_EQ(found[0], items[0]);
+      QString error;
+      EXPECT_TRUE(store->write([&] { store->add(Item::make(QStringLiteral("n"), QStringLiteral("new"))); }, &error))
+          << error.toStdString();
+      EXPECT_FALSE(store->write([&] { store->add(Item::make(items[1]->id(), QStringLiteral("twin"))); }));
+    }
+    SQLite::Database raw(path_.toStdString(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(raw.execAndGet("SELECT count(*) FROM Item WHERE legacy = 'kept'").getInt(), 2);
+  }
+}
+
+// A table without the rows' identity cannot be brought up to date; it is reported and kept.
+TEST_F(ObjectStoreTest, TableWithoutRowIdentityIsReportedAndLeftAlone) {
+  {
+    SQLite::Database raw(path_.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    raw.exec("PRAGMA application_id = 1364544596");
+    raw.exec("CREATE TABLE Item (x TEXT)");
+    raw.exec("INSERT INTO Item VALUES ('precious')");
+  }
+  const QByteArray before = test::readFile(path_);
+  QString error;
+  auto problem = ObjectStore::OpenProblem::None;
+  EXPECT_FALSE(ObjectStore::open(path_, {&Item::schema(), &Shelf::schema()}, &error, &problem));
+  EXPECT_EQ(problem, ObjectStore::OpenProblem::Other);
+  EXPECT_TRUE(error.contains("_oid"));
+  EXPECT_EQ(test::readFile(path_), before);
+  SQLite::Database raw(path_.toStdString(), SQLite::OPEN_READONLY);
+  EXPECT_EQ(raw.execAndGet("SELECT count(*) FROM sqlite_master").getInt(), 1);
 }
 
 TEST_F(ObjectStoreTest, ReadOnlyOpeningReadsAStoreAndChangesNothing) {

@@ -36,9 +36,37 @@ TEST(SingleInstanceTest, ALaterStartHandsOverToTheFirstAndStepsAside) {
   QDBusConnection::disconnectFromBus(QStringLiteral("second"));
 }
 
-TEST(SingleInstanceTest, WithoutABusItRunsOnAlone) {
-  SingleInstance alone(uniqueName(), QDBusConnection(QStringLiteral("never-connected")));
-  EXPECT_EQ(alone.claim(), SingleInstance::Role::NoBus);
+// Without a bus the lock file alone keeps a second instance away; it goes with its holder.
+TEST(SingleInstanceTest, WithoutABusTheLockFileLetsOnlyOneRun) {
+  const QString name = uniqueName();
+  const QDBusConnection none(QStringLiteral("never-connected"));
+  {
+    SingleInstance first(name, none);
+    EXPECT_EQ(first.claim(), SingleInstance::Role::NoBus);
+    SingleInstance second(name, none);
+    EXPECT_EQ(second.claim(), SingleInstance::Role::AlreadyRunning);
+    // A start that has a bus finds no one there to hand over to, and steps aside as well.
+    if (QDBusConnection::sessionBus().isConnected()) {
+      SingleInstance withBus(name);
+      EXPECT_EQ(withBus.claim(), SingleInstance::Role::AlreadyRunning);
+      EXPECT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(name).value());
+    }
+  }
+  SingleInstance later(name, none);
+  EXPECT_EQ(later.claim(), SingleInstance::Role::NoBus);
+}
+
+TEST(SingleInstanceTest, TheLockFileLiesInTheRuntimeFolderOrElseTheGivenOne) {
+  const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+  EXPECT_EQ(SingleInstance::lockFilePath(QStringLiteral("/data/q"), QStringLiteral("com.x")),
+            QString::fromLocal8Bit(runtime) + QStringLiteral("/com.x.lock"));
+  qunsetenv("XDG_RUNTIME_DIR");
+  EXPECT_EQ(SingleInstance::lockFilePath(QStringLiteral("/data/q"), QStringLiteral("com.x")),
+            QStringLiteral("/data/q/com.x.lock"));
+  qputenv("XDG_RUNTIME_DIR", "relative");
+  EXPECT_EQ(SingleInstance::lockFilePath(QStringLiteral("/data/q"), QStringLiteral("com.x")),
+            QStringLiteral("/data/q/com.x.lock"));
+  qputenv("XDG_RUNTIME_DIR", runtime);
 }
 
 }  // namespace

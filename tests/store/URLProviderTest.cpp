@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include "platform/foundation/HomeFolder.h"
 #include "support/TestSupport.h"
 
 namespace quillet {
@@ -86,6 +87,20 @@ TEST(URLProvider, TheDataFolderFollowsXdgRules) {
     SCOPED_TRACE(row.label);
     ScopedEnv env("XDG_DATA_HOME", row.value);
     EXPECT_EQ(URLProvider::appStorageURL().toLocalFile(), row.storage);
+  }
+}
+
+// Without HOME the storage folder is in the home folder the password database names, never
+// under "/"; without any home folder there is no storage folder at all.
+TEST(URLProvider, WithoutHomeTheStorageFolderIsInTheUsersHomeFolder) {
+  ScopedEnv data("XDG_DATA_HOME", nullptr);
+  const QString home = HomeFolder::fromPasswordDatabase();
+  if (home.isEmpty()) GTEST_SKIP() << "this user has no home in the password database";
+  for (const char* value : {static_cast<const char*>(nullptr), ""}) {
+    SCOPED_TRACE(value ? "empty" : "unset");
+    ScopedEnv env("HOME", value);
+    EXPECT_EQ(URLProvider::appStorageURL().toLocalFile(), home + QStringLiteral("/.local/share/com.quilletapp.Quillet"));
+    EXPECT_EQ(URLProvider::expandTilde(QStringLiteral("~/Library")), home + QStringLiteral("/Library"));
   }
 }
 

@@ -35,6 +35,8 @@ class ApplicationRegistry {
   std::optional<DesktopEntry> entry(const QString& id) const;
   std::optional<QString> desktopFilePath(const QString& id) const;
 
+  // Every installed application, each id once (the first folder that has it decides).
+  const std::vector<DesktopEntry>& applications() const { return allEntries(); }
   // The first application whose StartupWMClass equals `wmClass`.
   std::optional<DesktopEntry> entryForStartupWMClass(const QString& wmClass) const;
   // The first application whose Exec= program has this basename.

@@ -2,23 +2,81 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "platform/log/Logger.h"
 
 namespace quillet {
 
-SingleInstance::SingleInstance(const QString& serviceName, const QDBusConnection& bus)
-    : serviceName_(serviceName), bus_(bus) {}
+namespace {
+
+// How long a later start waits for the lock's holder to take its name on the bus.
+constexpr int kNameWaitMs = 5000;
+
+}  // namespace
+
+SingleInstance::SingleInstance(const QString& serviceName, const QDBusConnection& bus, const QString& lockFile)
+    : serviceName_(serviceName), bus_(bus), lockFile_(lockFile.isEmpty() ? lockFilePath(QString(), serviceName) : lockFile) {}
 
 SingleInstance::~SingleInstance() {
+  if (lockFd_ >= 0) ::close(lockFd_);  // the lock goes with the descriptor; the file stays for the next
   if (!owner_) return;
   bus_.unregisterObject(QLatin1String(kObjectPath));
   bus_.unregisterService(serviceName_);
 }
 
+QString SingleInstance::lockFilePath(const QString& fallbackFolder, const QString& serviceName) {
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  const QString folder = QDir::isAbsolutePath(runtime) ? runtime : fallbackFolder;
+  if (folder.isEmpty()) return QString();
+  return QDir::cleanPath(folder) + QLatin1Char('/') + serviceName + QStringLiteral(".lock");
+}
+
+SingleInstance::Lock SingleInstance::takeLock() {
+  if (lockFile_.isEmpty()) {
+    QLOG_ERROR("no folder for the single-instance lock; only the session bus keeps a second Quillet away");
+    return Lock::Unavailable;
+  }
+  const int fd = ::open(QFile::encodeName(lockFile_).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    QLOG_ERROR("cannot open the single-instance lock {}: {}", lockFile_, std::strerror(errno));
+    return Lock::Unavailable;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    lockFd_ = fd;
+    return Lock::Held;
+  }
+  const int error = errno;
+  ::close(fd);
+  if (error == EWOULDBLOCK) return Lock::TakenElsewhere;
+  QLOG_ERROR("cannot lock {}: {}", lockFile_, std::strerror(error));
+  return Lock::Unavailable;
+}
+
 SingleInstance::Role SingleInstance::claim() {
-  if (!bus_.isConnected() || !bus_.interface()) {
-    QLOG_ERROR("no session bus: cannot make sure that only one Quillet runs; running on");
+  const Lock lock = takeLock();
+  const bool hasBus = bus_.isConnected() && bus_.interface();
+  if (lock == Lock::TakenElsewhere) {
+    // The holder takes its name right after its lock; only then can it be asked to come forward.
+    if (hasBus) {
+      QDeadlineTimer deadline(kNameWaitMs);
+      while (!bus_.interface()->isServiceRegistered(serviceName_).value() && !deadline.hasExpired())
+        QThread::msleep(50);
+      if (bus_.interface()->isServiceRegistered(serviceName_).value()) return handOver();
+    }
+    QLOG_ERROR("Quillet already runs (it holds {}), and cannot be asked over a session bus to come forward", lockFile_);
+    return Role::AlreadyRunning;
+  }
+  if (!hasBus) {
+    QLOG_ERROR("no session bus: a second start cannot hand over to this one; running on alone");
     return Role::NoBus;
   }
   // The object is in place before the name is taken, so a hand-over never finds the name without it.
@@ -36,6 +94,10 @@ SingleInstance::Role SingleInstance::claim() {
     QLOG_ERROR("cannot ask the session bus for the name {}: {}", serviceName_, reply.error().message());
     return Role::NoBus;
   }
+  return handOver();
+}
+
+SingleInstance::Role SingleInstance::handOver() {
   QDBusMessage call = QDBusMessage::createMethodCall(serviceName_, QLatin1String(kObjectPath),
                                                      QLatin1String(kInterface), QStringLiteral("Activate"));
   // Waiting with the event loop running lets an owner in this very process answer too.

@@ -5,10 +5,12 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
+#include <QUuid>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "platform/foundation/FileSystem.h"
 #include "platform/log/Logger.h"
@@ -121,19 +123,12 @@ int bindFields(SQLite::Statement& st, int first, const RecordSchema& s, const st
   return i;
 }
 
-// What makes a file unusable for us (as opposed to a passing fault of the system): we keep such
-// a file aside and start afresh; for anything else we leave the file alone and report.
-bool meansUnusableFile(int code) {
-  switch (code & 0xff) {
-    case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-    case SQLITE_SCHEMA:
-      return true;
-    default:
-      return false;
-  }
+// A lock held past the busy timeout is tried this often before the file counts as locked.
+constexpr int kOpenAttempts = 3;
+
+qint64 fileSize(const QString& path) {
+  const QFileInfo info(path);
+  return info.exists() ? info.size() : -1;
 }
 
 }  // namespace
@@ -153,6 +148,22 @@ struct ObjectStore::Transaction {
   std::vector<std::shared_ptr<Record>> removed;
 };
 
+// Only a file that is no database or a damaged one is kept aside for a fresh start; a lock is
+// someone else's passing hold, and anything else is reported with the file left where it is.
+ObjectStore::OpenOutcome ObjectStore::outcomeOfError(int code) {
+  switch (code & 0xff) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+      return OpenOutcome::Unusable;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_SCHEMA:
+      return OpenOutcome::Locked;
+    default:
+      return OpenOutcome::Failed;
+  }
+}
+
 void ObjectStore::setBusyTimeoutForTesting(int milliseconds) { busyTimeoutMs = milliseconds; }
 
 ObjectStore::ObjectStore(QString path, std::unique_ptr<SQLite::Database> db) : path_(std::move(path)), db_(std::move(db)) {}
@@ -166,11 +177,13 @@ ObjectStore::~ObjectStore() {
 // --- Opening ------------------------------------------------------------------------------------
 
 std::shared_ptr<ObjectStore> ObjectStore::open(const QString& path, const std::vector<const RecordSchema*>& schemas,
-                                               QString* error) {
+                                               QString* error, OpenProblem* problem) {
   QString reason;
-  const auto failed = [&](const QString& why) -> std::shared_ptr<ObjectStore> {
+  if (problem) *problem = OpenProblem::None;
+  const auto failed = [&](const QString& why, OpenProblem kind = OpenProblem::Other) -> std::shared_ptr<ObjectStore> {
     QLOG_ERROR("cannot open the object store at {}: {}", path, why);
     if (error) *error = why;
+    if (problem) *problem = kind;
     return nullptr;
   };
   if (path.isEmpty()) return failed(QStringLiteral("no file given"));
@@ -184,26 +197,46 @@ std::shared_ptr<ObjectStore> ObjectStore::open(const QString& path, const std::v
   if (!QDir().mkpath(QFileInfo(path).absolutePath())) return failed(QStringLiteral("cannot create its folder"));
 
   std::unique_ptr<SQLite::Database> handle;
-  OpenOutcome outcome = openFile(path, schemas, handle, &reason);
+  bool startedEmpty = false;
+  OpenOutcome outcome = OpenOutcome::Failed;
+  if (fileSize(path) == 0 && fileSize(path + QStringLiteral("-wal")) > 0) {
+    // SQLite would delete the log of an empty file, and the log may hold every change.
+    reason = QStringLiteral("the file is empty but its write-ahead log is not");
+    outcome = OpenOutcome::Unusable;
+  } else {
+    for (int attempt = 1; attempt <= kOpenAttempts; ++attempt) {
+      outcome = openFile(path, schemas, handle, &startedEmpty, &reason);
+      if (outcome != OpenOutcome::Locked) break;
+      QLOG_INFO("the object store at {} is held by another connection ({}); attempt {} of {}", path, reason, attempt,
+                kOpenAttempts);
+    }
+  }
+  if (outcome == OpenOutcome::Locked)
+    return failed(QStringLiteral("another program holds the file locked (%1)").arg(reason), OpenProblem::Locked);
   QString keptAside;
   if (outcome == OpenOutcome::Unusable) {
     keptAside = keepAside(path);
     if (keptAside.isEmpty()) return failed(reason + QStringLiteral("; it could not be moved aside"));
     QLOG_ERROR("the object store at {} cannot be used ({}); it was kept as {} and a new store is started", path,
                reason, keptAside);
-    outcome = openFile(path, schemas, handle, &reason);
+    outcome = openFile(path, schemas, handle, &startedEmpty, &reason);
   }
-  if (outcome != OpenOutcome::Opened) return failed(reason);
+  if (outcome != OpenOutcome::Opened)
+    return failed(reason, outcome == OpenOutcome::Locked ? OpenProblem::Locked : OpenProblem::Other);
 
   auto store = std::shared_ptr<ObjectStore>(new ObjectStore(path, std::move(handle)));
   store->schemas_ = schemas;
   store->keptAsidePath_ = keptAside;
+  store->freshStart_ = startedEmpty;
   registry()[key] = store;
   return store;
 }
 
+bool ObjectStore::claimFreshStart() { return std::exchange(freshStart_, false); }
+
 ObjectStore::OpenOutcome ObjectStore::openFile(const QString& path, const std::vector<const RecordSchema*>& schemas,
-                                               std::unique_ptr<SQLite::Database>& handle, QString* error) {
+                                               std::unique_ptr<SQLite::Database>& handle, bool* startedEmpty,
+                                               QString* error) {
   handle.reset();
   try {
     auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
@@ -219,23 +252,23 @@ ObjectStore::OpenOutcome ObjectStore::openFile(const QString& path, const std::v
       return OpenOutcome::Unusable;
     }
     if (tables > 0 && appId != kApplicationId) {
+      // Sound, but someone else's: neither filled with our tables nor moved.
       *error = QStringLiteral("the file holds another program's tables");
-      return OpenOutcome::Unusable;
+      return OpenOutcome::Failed;
     }
     SQLite::Transaction transaction(*db);
     if (tables == 0) db->exec("PRAGMA application_id = " + std::to_string(kApplicationId));
-    for (const RecordSchema* s : schemas) {
-      bool unexpected = false;
-      if (!ensureSchema(*db, *s, error, &unexpected)) return unexpected ? OpenOutcome::Unusable : OpenOutcome::Failed;
-    }
+    for (const RecordSchema* s : schemas)
+      if (!ensureSchema(*db, *s, error)) return OpenOutcome::Failed;
     transaction.commit();
     const std::string mode = db->execAndGet("PRAGMA journal_mode=WAL").getString();
     if (mode != "wal") QLOG_INFO("the object store at {} runs in journal mode {}", path, mode);
     handle = std::move(db);
+    *startedEmpty = tables == 0;
     return OpenOutcome::Opened;
   } catch (const SQLite::Exception& e) {
     *error = QString::fromUtf8(e.what());
-    return meansUnusableFile(e.getErrorCode()) ? OpenOutcome::Unusable : OpenOutcome::Failed;
+    return outcomeOfError(e.getErrorCode());
   }
 }
 
@@ -268,7 +301,7 @@ std::shared_ptr<ObjectStore> ObjectStore::openReadOnly(const QString& path, cons
     if (appId != kApplicationId) return failed(QStringLiteral("the file is not one of our stores"));
     for (const RecordSchema* s : schemas) {
       QString reason;
-      if (ensureSchema(*db, *s, &reason, nullptr, false)) readable.push_back(s);
+      if (ensureSchema(*db, *s, &reason, false)) readable.push_back(s);
       else QLOG_ERROR("the store at {} has no readable {} records: {}", path, s->className, reason);
     }
   } catch (const SQLite::Exception& e) {
@@ -280,8 +313,7 @@ std::shared_ptr<ObjectStore> ObjectStore::openReadOnly(const QString& path, cons
   return store;
 }
 
-bool ObjectStore::ensureSchema(SQLite::Database& db, const RecordSchema& s, QString* error, bool* unexpected,
-                               bool create) {
+bool ObjectStore::ensureSchema(SQLite::Database& db, const RecordSchema& s, QString* error, bool create) {
   bool namesOk = isPlainIdentifier(s.className);
   for (const FieldSpec& f : s.fields) namesOk = namesOk && isPlainIdentifier(f.name);
   for (const ListSpec& l : s.lists) namesOk = namesOk && isPlainIdentifier(l.name) && l.target;
@@ -290,13 +322,14 @@ bool ObjectStore::ensureSchema(SQLite::Database& db, const RecordSchema& s, QStr
     return false;
   }
 
-  // Creates the table, or checks that the one there has exactly our columns.
-  const auto ensureTable = [&](const QString& table, const std::vector<Column>& expected, const std::string& createSQL) {
+  // Creates the table, or adds to the one there the columns of ours it lacks (an older layout),
+  // keeping its rows; columns beyond ours stay untouched. Names the added columns in `added`.
+  const auto ensureTable = [&](const QString& table, const std::vector<Column>& expected, const std::string& createSQL,
+                               QStringList* added) {
     SQLite::Statement info(db, "PRAGMA table_info(" + quoted(table) + ")");
-    std::vector<Column> found;
-    while (info.executeStep())
-      found.push_back({QString::fromStdString(info.getColumn(1).getString()),
-                       QString::fromStdString(info.getColumn(2).getString()).toUpper(), info.getColumn(3).getInt() != 0});
+    QStringList found;
+    while (info.executeStep()) found << QString::fromStdString(info.getColumn(1).getString());
+    info.reset();
     if (found.empty()) {
       if (!create) {
         *error = QStringLiteral("there is no table %1").arg(table);
@@ -305,15 +338,26 @@ bool ObjectStore::ensureSchema(SQLite::Database& db, const RecordSchema& s, QStr
       db.exec(createSQL);
       return true;
     }
-    const bool same = std::equal(found.begin(), found.end(), expected.begin(), expected.end(),
-                                 [](const Column& a, const Column& b) {
-                                   return a.name == b.name && a.type == b.type && a.notNull == b.notNull;
-                                 });
-    if (!same) {
-      *error = QStringLiteral("the table %1 does not have the expected columns").arg(table);
-      if (unexpected) *unexpected = true;
+    for (const Column& c : expected) {
+      if (found.contains(c.name)) continue;
+      if (!create) {
+        *error = QStringLiteral("the table %1 has no column %2").arg(table, c.name);
+        return false;
+      }
+      if (c.name == QLatin1String("_oid")) {
+        // Without it the rows have no identity we could keep; the table is not one of ours.
+        *error = QStringLiteral("the table %1 has no column _oid; it was not made by this program").arg(table);
+        return false;
+      }
+      std::string sql = "ALTER TABLE " + quoted(table) + " ADD COLUMN " + quoted(c.name) + " " + c.type.toStdString();
+      if (c.notNull) sql += c.type == QLatin1String("TEXT") ? " NOT NULL DEFAULT ''" : " NOT NULL DEFAULT 0";
+      db.exec(sql);
+      *added << c.name;
     }
-    return same;
+    if (!added->isEmpty())
+      QLOG_INFO("the store's table {} lacked the columns {}; they were added and its rows kept", table,
+                added->join(QStringLiteral(", ")));
+    return true;
   };
 
   std::string createTable = "CREATE TABLE " + quoted(s.className) + " (_oid INTEGER PRIMARY KEY";
@@ -325,14 +369,18 @@ bool ObjectStore::ensureSchema(SQLite::Database& db, const RecordSchema& s, QStr
     if (pk >= 0 && c.name == s.primaryKey) createTable += " UNIQUE";
   }
   createTable += ")";
-  if (!ensureTable(s.className, tableColumns(s), createTable)) return false;
+  QStringList added;
+  if (!ensureTable(s.className, tableColumns(s), createTable, &added)) return false;
+  if (!added.isEmpty()) fillAddedColumns(db, s, added);
 
   for (const ListSpec& l : s.lists) {
     const QString table = listTable(s, l);
+    QStringList addedToList;
     if (!ensureTable(table, listColumns(),
                      "CREATE TABLE " + quoted(table) +
                          " (owner INTEGER NOT NULL, position INTEGER NOT NULL, target INTEGER NOT NULL,"
-                         " PRIMARY KEY (owner, position))"))
+                         " PRIMARY KEY (owner, position))",
+                     &addedToList))
       return false;
     if (create)
       db.exec("CREATE INDEX IF NOT EXISTS " + quoted(table + QStringLiteral("__target")) + " ON " + quoted(table) +
@@ -355,6 +403,51 @@ bool ObjectStore::ensureSchema(SQLite::Database& db, const RecordSchema& s, QStr
             quoted(s.className) + " (" + cols + ")");
   }
   return true;
+}
+
+void ObjectStore::fillAddedColumns(SQLite::Database& db, const RecordSchema& s, const QStringList& added) {
+  const std::string table = quoted(s.className);
+  // Plain fields first: a canonical shadow is made from its field's value.
+  for (size_t i = 0; i < s.fields.size(); ++i) {
+    const FieldSpec& f = s.fields[i];
+    if (!added.contains(f.name)) continue;
+    if (int(i) == s.primaryKeyIndex()) {
+      // Every row needs a key of its own before the key can be unique.
+      std::vector<std::int64_t> oids;
+      SQLite::Statement rows(db, "SELECT _oid FROM " + table);
+      while (rows.executeStep()) oids.push_back(rows.getColumn(0).getInt64());
+      SQLite::Statement set(db, "UPDATE " + table + " SET " + quoted(f.name) + " = ? WHERE _oid = ?");
+      for (std::int64_t oid : oids) {
+        set.bind(1, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString());
+        set.bind(2, static_cast<int64_t>(oid));
+        set.exec();
+        set.reset();
+      }
+      db.exec("CREATE UNIQUE INDEX IF NOT EXISTS " + quoted(s.className + QStringLiteral("__primaryKey")) + " ON " +
+              table + " (" + quoted(f.name) + ")");
+    } else if (f.makeDefault) {
+      SQLite::Statement set(db, "UPDATE " + table + " SET " + quoted(f.name) + " = ?");
+      bindValue(set, 1, f.type, f.makeDefault());
+      set.exec();
+    }
+  }
+  for (const FieldSpec& f : s.fields) {
+    if (!f.canonical || !added.contains(canonicalColumn(f))) continue;
+    std::vector<std::pair<std::int64_t, std::string>> rows;
+    SQLite::Statement read(db, "SELECT _oid, " + quoted(f.name) + " FROM " + table);
+    while (read.executeStep()) {
+      SQLite::Column c = read.getColumn(1);
+      rows.emplace_back(read.getColumn(0).getInt64(),
+                        canonicalText(QString::fromUtf8(c.getText(""), c.getBytes())).toStdString());
+    }
+    SQLite::Statement set(db, "UPDATE " + table + " SET " + quoted(canonicalColumn(f)) + " = ? WHERE _oid = ?");
+    for (const auto& [oid, text] : rows) {
+      set.bind(1, text);
+      set.bind(2, static_cast<int64_t>(oid));
+      set.exec();
+      set.reset();
+    }
+  }
 }
 
 bool ObjectStore::registerSchemas(const std::vector<const RecordSchema*>& schemas, QString* error) {

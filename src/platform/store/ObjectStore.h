@@ -34,12 +34,22 @@ class ObjectStore : public std::enable_shared_from_this<ObjectStore> {
  public:
   static constexpr const char* kDefaultFileName = "default.sqlite";
 
+  // Why open() gave no store.
+  enum class OpenProblem {
+    None,
+    Locked,  // another program holds the file; it may be tried again later
+    Other,   // the file cannot be used as it is (see the error); it was left in place
+  };
+
   // Opens (creating when absent) the store on `path` and makes sure it holds a table for every
-  // given class. A file that is not SQLite, is damaged, is locked by someone else or holds tables
-  // that are not ours is logged and kept aside under a new name, and a fresh store is opened in
-  // its place. Returns null (with the reason in `error`) only when no store can be opened there.
+  // given class; a table that lacks some of today's columns gets them, its rows kept. A file that
+  // another connection holds locked is waited for and tried again, then reported as locked and
+  // left in place. Only a file that is not SQLite or is damaged is logged and kept aside under a
+  // new name, and a fresh store is opened in its place (keptAsidePath() says where it went). A
+  // file that holds another program's tables is left alone. Returns null (with the reason in
+  // `error` and its kind in `problem`) when no store can be opened there.
   static std::shared_ptr<ObjectStore> open(const QString& path, const std::vector<const RecordSchema*>& schemas,
-                                           QString* error = nullptr);
+                                           QString* error = nullptr, OpenProblem* problem = nullptr);
   // Opens an existing store for reading only: nothing is created, repaired, kept aside or
   // written, not even the file's journal mode. A missing file, one that is not one of our stores
   // or is damaged gives null (with the reason in `error`). A class whose table is absent or not
@@ -57,6 +67,9 @@ class ObjectStore : public std::enable_shared_from_this<ObjectStore> {
   bool isReadOnly() const { return readOnly_; }
   // Where the last unusable file at this path was moved; empty when none was.
   QString keptAsidePath() const { return keptAsidePath_; }
+  // True once, for the first caller, when the store began empty (the file was new, empty or
+  // kept aside): that caller is the one to fill it again from whatever else remains.
+  bool claimFreshStart();
 
   // --- Reading --------------------------------------------------------------------------------
   std::vector<std::shared_ptr<Record>> objects(const RecordSchema& schema, const Query& query = {});
@@ -110,12 +123,15 @@ class ObjectStore : public std::enable_shared_from_this<ObjectStore> {
 
   ObjectStore(QString path, std::unique_ptr<SQLite::Database> db);
 
-  enum class OpenOutcome { Opened, Unusable, Failed };
+  enum class OpenOutcome { Opened, Locked, Unusable, Failed };
   static OpenOutcome openFile(const QString& path, const std::vector<const RecordSchema*>& schemas,
-                              std::unique_ptr<SQLite::Database>& handle, QString* error);
-  // With `create` false nothing is written: a missing table fails like one with other columns.
-  static bool ensureSchema(SQLite::Database& db, const RecordSchema& schema, QString* error, bool* unexpected = nullptr,
-                           bool create = true);
+                              std::unique_ptr<SQLite::Database>& handle, bool* startedEmpty, QString* error);
+  // With `create` false nothing is written: a missing table or column fails.
+  static bool ensureSchema(SQLite::Database& db, const RecordSchema& schema, QString* error, bool create = true);
+  static OpenOutcome outcomeOfError(int sqliteCode);
+  // Fills the columns ensureSchema() has just added to an older table: defaults, fresh keys and
+  // the canonical shadows of the values already there.
+  static void fillAddedColumns(SQLite::Database& db, const RecordSchema& schema, const QStringList& added);
   static QString keepAside(const QString& path);
   bool registerSchemas(const std::vector<const RecordSchema*>& schemas, QString* error);
 
@@ -141,6 +157,7 @@ class ObjectStore : public std::enable_shared_from_this<ObjectStore> {
 
   QString path_;
   QString keptAsidePath_;
+  bool freshStart_ = false;
   std::unique_ptr<SQLite::Database> db_;
   std::vector<const RecordSchema*> schemas_;
   std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> statements_;

@@ -1,0 +1,146 @@
+// Quillet itself started as a process, drawing nowhere (the offscreen platform) and without a
+// session bus: one instance per user, a store another program holds, a user without a home.
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include "context/ContextHarness.h"
+#include "e2e/PrivateFolders.h"
+#include "platform/store/ObjectStore.h"
+#include "store/Note.h"
+#include "store/RecordStore.h"
+
+namespace quillet {
+namespace {
+
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(scratch_.isValid());
+    test::makePrivateFolders(scratch_);
+  }
+  void TearDown() override {
+    for (auto& app : apps_) {
+      app->kill();
+      app->waitForFinished(3000);
+    }
+  }
+  QProcessEnvironment environment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    test::usePrivateFolders(env, scratch_);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.remove("DBUS_SESSION_BUS_ADDRESS");
+    env.remove("DISPLAY");
+    return env;
+  }
+  QProcess* start(const QProcessEnvironment& env, const QString& log) {
+    auto app = std::make_unique<QProcess>();
+    app->setProcessEnvironment(env);
+    app->setStandardOutputFile(scratch_.filePath(log));
+    app->setStandardErrorFile(scratch_.filePath(log));
+    app->start(QStringLiteral(QUILLET_APP), {});
+    app->waitForStarted();
+    apps_.push_back(std::move(app));
+    return apps_.back().get();
+  }
+  QString log(const QString& name) const { return QString::fromUtf8(test::readFile(scratch_.filePath(name))); }
+  QString storage() const { return scratch_.filePath("data/com.quilletapp.Quillet"); }
+  // How often the stored welcome note is there, read from the file.
+  int welcomeRecords() const {
+    auto store = ObjectStore::openReadOnly(storage() + "/default.sqlite", RecordStore::schemas());
+    if (!store) return -1;
+    int found = 0;
+    for (const auto& note : store->objects<Note>()) found += note->name() == QLatin1String("Welcome");
+    return found;
+  }
+
+  QTemporaryDir scratch_;
+  std::vector<std::unique_ptr<QProcess>> apps_;
+};
+
+// Without a bus the lock file keeps a second start away: it says so and ends before it has
+// touched the store, so the first start's welcome note is stored once.
+TEST_F(StartupTest, WithoutASessionBusASecondStartSaysQuilletRunsAndEnds) {
+  const struct {
+    const char* label;
+    bool runtimeFolder;
+  } rows[] = {{"lock in the runtime folder", true}, {"lock in the storage folder", false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    QDir(storage()).removeRecursively();
+    QDir(scratch_.filePath("config")).removeRecursively();
+    QFile::remove(scratch_.filePath("runtime/com.quilletapp.Quillet.lock"));
+    QProcessEnvironment env = environment();
+    if (!row.runtimeFolder) env.remove("XDG_RUNTIME_DIR");
+    QProcess* first = start(env, "first.log");
+    ASSERT_TRUE(test::spinUntil([&] { return log("first.log").contains("the splash window is not part of this build"); }))
+        << log("first.log").toStdString();
+    QProcess* second = start(env, "second.log");
+    ASSERT_TRUE(second->waitForFinished(10000));
+    EXPECT_EQ(second->exitCode(), 1);
+    EXPECT_TRUE(log("second.log").contains("Quillet already runs")) << log("second.log").toStdString();
+    EXPECT_FALSE(log("second.log").contains("starting; storage folder"));
+    EXPECT_EQ(first->state(), QProcess::Running);
+    first->terminate();
+    ASSERT_TRUE(first->waitForFinished(10000));
+    EXPECT_EQ(welcomeRecords(), 1);
+    EXPECT_EQ(QFileInfo::exists(scratch_.filePath("runtime/com.quilletapp.Quillet.lock")), row.runtimeFolder);
+    EXPECT_EQ(QFileInfo::exists(storage() + "/com.quilletapp.Quillet.lock"), !row.runtimeFolder);
+  }
+}
+
+// A store that another program holds is never set aside: the start says so and ends, the file
+// as it was; once the other program lets go, the notes are all there.
+TEST_F(StartupTest, AStoreHeldByAnotherProgramIsReportedAndLeftInPlace) {
+  const QString path = storage() + "/default.sqlite";
+  {
+    auto store = RecordStore::open(path);
+    ASSERT_TRUE(store);
+    auto note = std::make_shared<Note>();
+    ASSERT_TRUE(store->write([&] {
+      note->setName(QStringLiteral("Welcome"));
+      store->add(note);
+    }));
+  }
+  // Read before the lock is taken: closing any descriptor of the file drops this process's locks.
+  const QByteArray before = test::readFile(path);
+  auto other = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE);
+  other->exec("PRAGMA locking_mode = EXCLUSIVE");
+  other->exec("BEGIN EXCLUSIVE");
+
+  QProcess* app = start(environment(), "locked.log");
+  ASSERT_TRUE(app->waitForFinished(30000)) << log("locked.log").toStdString();
+  EXPECT_EQ(app->exitCode(), 1);
+  EXPECT_TRUE(log("locked.log").contains("in use by another program")) << log("locked.log").toStdString();
+  EXPECT_EQ(QDir(storage()).entryList({"*unusable*"}), QStringList());
+  other.reset();
+  EXPECT_EQ(test::readFile(path), before);
+  EXPECT_EQ(welcomeRecords(), 1);
+}
+
+// A user that neither HOME nor the password database gives a home has nowhere to keep notes.
+TEST_F(StartupTest, WithoutAnyHomeFolderQuilletRefusesToStart) {
+  if (::geteuid() != 0) GTEST_SKIP() << "running as a user without a password-database entry needs root";
+  uid_t stranger = 54321;
+  while (::getpwuid(stranger)) ++stranger;
+  QProcessEnvironment env = environment();
+  for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+    env.remove(name);
+  auto app = std::make_unique<QProcess>();
+  app->setProcessEnvironment(env);
+  app->setChildProcessModifier([stranger] {
+    if (::setgid(stranger) != 0 || ::setuid(stranger) != 0) ::_exit(99);
+  });
+  app->start(QStringLiteral(QUILLET_APP), {});
+  ASSERT_TRUE(app->waitForFinished(10000));
+  const QString output = QString::fromUtf8(app->readAllStandardError());
+  EXPECT_EQ(app->exitCode(), 1) << output.toStdString();
+  EXPECT_TRUE(output.contains("no home folder")) << output.toStdString();
+}
+
+}  // namespace
+}  // namespace quillet

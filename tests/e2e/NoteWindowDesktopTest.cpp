@@ -293,7 +293,7 @@ TEST_F(NoteWindowDesktopTest, EachWindowOfOneProcessHasTheNoteOfTheFolderItsTitl
       if (name == titleOf(beta)) betaWindow = window;
     }
     return !alphaWindow.isEmpty() && !betaWindow.isEmpty();
-  }));
+  }, 30000)) << "the two windows never showed (a loaded machine starts Qt programs slowly)";
   xdotool({"windowactivate", "--sync", QString::fromLatin1(alphaWindow)});
 
   // Shows the note window and types at the end of the note it holds, which must then read `expected`.

@@ -44,6 +44,9 @@ class PendingNoteTexts : public QObject {
   // Why the last attempt failed, for showing beside the note.
   QString errorFor(const QString& bundleID, const QString& docID) const;
   bool isEmpty() const { return entries_.empty(); }
+  int count() const { return int(entries_.size()); }
+  // The reason of the first pending text, for a message about all of them.
+  QString firstError() const { return entries_.empty() ? QString() : entries_.begin()->second.error; }
   bool isRetryScheduled() const { return timer_.isActive(); }
 
   // Tries to save the pair's pending text again: into its note's file, creating the note first

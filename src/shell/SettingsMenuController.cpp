@@ -8,12 +8,14 @@
 
 #include "context/ContextObserver.h"
 #include "context/ScriptManager.h"
+#include "notewindow/PendingNoteTexts.h"
 #include "notewindow/QLTheme.h"
 #include "notewindow/ThemeManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/log/Logger.h"
 #include "platform/workspace/Workspace.h"
 #include "shell/QLUpdateManager.h"
+#include "shell/QuitGuard.h"
 #include "store/AppNameProvider.h"
 #include "store/PreferencesManager.h"
 #include "store/URLProvider.h"
@@ -29,7 +31,9 @@ SettingsMenuController::Collaborators filledIn(SettingsMenuController::Collabora
   if (!c.center) c.center = &NotificationCenter::defaultCenter();
   if (!c.workspace) c.workspace = &Workspace::shared();
   if (!c.currentContext) c.currentContext = [] { return ContextObserver::shared().currentContext(); };
-  if (!c.quit) c.quit = [] { QCoreApplication::quit(); };
+  if (!c.quit) c.quit = [] {
+    if (QuitGuard::mayQuit(PendingNoteTexts::shared(), QuitGuard::askOnScreen)) QCoreApplication::quit();
+  };
   return c;
 }
 

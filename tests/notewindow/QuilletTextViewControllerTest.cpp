@@ -6,6 +6,7 @@
 #include "notewindow/ButtonBarView.h"
 #include "notewindow/NoteEditorFixture.h"
 #include "shell/AppDelegate.h"
+#include "shell/QuitGuard.h"
 #include "store/App.h"
 #include "store/AppNameProvider.h"
 #include "store/QuilletsSearchController.h"
@@ -159,6 +160,39 @@ TEST_F(QuilletTextViewControllerTest, ThePendingTextOfANoteShowsInEveryEditorAnd
   EXPECT_TRUE(pendingTexts.retryAll());
   EXPECT_FALSE(QFileInfo::exists(path));
   EXPECT_EQ(noteCount(), 0);
+}
+
+TEST_F(QuilletTextViewControllerTest, QuittingWithTextThatStillCannotBeSavedAsksFirst) {
+  const QString path = showAppNote(QStringLiteral("base"));
+  CountingFileSystem fs;
+  fs.failWith = ENOSPC;
+  ScopedFileSystem scoped(fs);
+  QTest::keyClick(&text(), Qt::Key_End, Qt::ControlModifier);
+  type(QStringLiteral("!"));
+  ASSERT_FALSE(pendingTexts.isEmpty());
+
+  int asked = 0;
+  QString reason;
+  const auto answer = [&](bool quit) {
+    return [&, quit](int unsaved, const QString& why) {
+      ++asked;
+      EXPECT_EQ(unsaved, 1);
+      reason = why;
+      return quit;
+    };
+  };
+  EXPECT_FALSE(QuitGuard::mayQuit(pendingTexts, answer(false))) << "the user keeps Quillet running";
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(reason.isEmpty()) << "the question says why";
+  EXPECT_EQ(text().string(), QStringLiteral("base!")) << "and the text is still there";
+  EXPECT_TRUE(QuitGuard::mayQuit(pendingTexts, answer(true))) << "or quits knowingly";
+
+  // Once the disk has room, the last try saves everything and nobody is asked.
+  fs.failWith = 0;
+  asked = 0;
+  EXPECT_TRUE(QuitGuard::mayQuit(pendingTexts, answer(false)));
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(fileText(path), QStringLiteral("base!"));
 }
 
 TEST_F(QuilletTextViewControllerTest, NotesThatCannotBeReadWholeAreShownAndNeverOverwritten) {

@@ -3,15 +3,23 @@
 //
 //   quillet_browser_harness [--first-start]
 //
-// --first-start creates the welcome note as the application's first start does.
+// --first-start creates the welcome note as the application's first start does. Ctrl+N posts
+// "CreateNote" as the application's New Note command does. Once shown, it prints where the notes
+// list is in the window ("notes-list X Y"), for tests that click its rows.
 #include <QApplication>
+#include <QShortcut>
+#include <QTimer>
+#include <cstdio>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "browser/DeletableTableView.h"
+#include "browser/NotesTableViewController.h"
 #include "browser/NotesTextViewController.h"
 #include "browser/NotesViewController.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "store/NoteManager.h"
 #include "store/NoteSearchController.h"
@@ -51,7 +59,18 @@ int main(int argc, char** argv) {
     notes->notesTextViewController()->setCurrentNote(nullptr);
   });
 
+  auto* newNote = new QShortcut(QKeySequence::New, &window);
+  QObject::connect(newNote, &QShortcut::activated, [] {
+    NotificationCenter::defaultCenter().post(QLatin1String(NotesTableViewController::Notifications::CreateNote));
+  });
+
   window.resize(720, 425);
   window.show();
+  QTimer::singleShot(0, &window, [&window, notes] {
+    QWidget* list = notes->notesTableViewController()->notesTableView()->viewport();
+    const QPoint at = list->mapTo(&window, QPoint(0, 0));
+    std::printf("notes-list %d %d\n", at.x(), at.y());
+    std::fflush(stdout);
+  });
   return app.exec();
 }

@@ -34,9 +34,7 @@ class NoteWindowDesktopTest : public ::testing::Test {
     if (!startBus()) GTEST_SKIP() << "no session bus of its own could be started";
     session_ = std::make_unique<test::XvfbSession>();
     if (!session_->isRunning()) GTEST_SKIP() << session_->skipReason().toStdString();
-    for (const char* folder : {"home", "config", "data", "cache", "runtime"}) QDir(scratch_.path()).mkpath(folder);
-    QFile::setPermissions(scratch_.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                             QFileDevice::ExeOwner);
+    test::XvfbSession::makePrivateFolders(scratch_.path());
     session_->start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "22",
                                "--SetDockType", "true", "--expand", "false"});
   }
@@ -72,13 +70,7 @@ class NoteWindowDesktopTest : public ::testing::Test {
   QDBusConnection bus() const { return QDBusConnection(QStringLiteral("e2e")); }
 
   QProcessEnvironment appEnvironment() const {
-    QProcessEnvironment env = session_->environment();
-    env.insert("HOME", scratch_.filePath("home"));
-    env.insert("XDG_CONFIG_HOME", scratch_.filePath("config"));
-    env.insert("XDG_DATA_HOME", scratch_.filePath("data"));
-    env.insert("XDG_CACHE_HOME", scratch_.filePath("cache"));
-    env.insert("XDG_RUNTIME_DIR", scratch_.filePath("runtime"));
-    env.insert("QT_QPA_PLATFORM", "xcb");
+    QProcessEnvironment env = session_->applicationEnvironment(scratch_.path());
     env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress_);
     return env;
   }

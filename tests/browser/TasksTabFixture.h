@@ -96,7 +96,10 @@ class TasksTabFixture : public ::testing::Test {
 
   // Double-clicks a cell's name, replaces it with `text` and presses Return.
   static void rename(CellTextField* field, const QString& text) {
-    QTest::mouseDClick(field, Qt::LeftButton, {}, QPoint(8, field->height() / 2));
+    // As the window system sends it: a press (which selects the row) before the double click.
+    const QPoint at(8, field->height() / 2);
+    QTest::mouseClick(field, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(field, Qt::LeftButton, {}, at);
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     if (text.isEmpty())
       QTest::keyClick(field, Qt::Key_Backspace);

@@ -40,7 +40,7 @@ class TasksTabDesktopTest : public ::testing::Test {
     harness_->setProcessEnvironment(env);
     harness_->setStandardOutputFile(scratch_.filePath("harness.log"));
     harness_->setStandardErrorFile(scratch_.filePath("harness.log"));
-    harness_->start(QStringLiteral(QUILLET_BROWSER_TABS), {});
+    harness_->start(QStringLiteral(QUILLET_BROWSER_HARNESS), {"--first-start", "--tasks"});
     harness_->waitForStarted();
   }
   QString log() const { return QString::fromUtf8(test::readFile(scratch_.filePath("harness.log"))); }
@@ -81,7 +81,7 @@ TEST_F(TasksTabDesktopTest, ATaskIsTickedWithSpaceAndAListDeletedThroughItsPopov
   startHarness();
   QByteArray window;
   ASSERT_TRUE(test::spinUntil([&] {
-    window = session_->run("xdotool", {"search", "--onlyvisible", "--name", "^Quillet Browser Tabs$"}).split('\n').value(0);
+    window = session_->run("xdotool", {"search", "--onlyvisible", "--name", "^Quillet Browser Harness$"}).split('\n').value(0);
     return !window.isEmpty();
   })) << log().toStdString();
   int code = -1;

@@ -15,8 +15,10 @@ TaskListCell::TaskListCell(QWidget* parent) : QWidget(parent), textField_(new Ce
   layout->setContentsMargins(8, 0, 4, 0);
   layout->addWidget(textField_, 1);
   makeRenamable(textField_, [this](const QString& name) {
-    // A name the store refused is not shown as if it had been taken.
-    if (taskList_ && !TaskListManager::shared().renameTaskList(taskList_, name)) setTaskList(taskList_);
+    if (!taskList_) return;
+    TaskListManager::shared().renameTaskList(taskList_, name);
+    // The stored name as the table shows it: trimmed, and the old one when the store refused.
+    setTaskList(taskList_);
   });
 }
 

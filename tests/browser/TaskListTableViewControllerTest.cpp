@@ -78,6 +78,7 @@ TEST_F(TaskListTableViewControllerTest, RenamingInPlaceStoresTheTypedNameOrRefus
       {QStringLiteral("Errands"), QStringLiteral("Errands"), false},
       {QString(), QStringLiteral("Errands"), true},
       {QStringLiteral("Other"), QStringLiteral("Other"), false},
+      {QStringLiteral("  Spaced  "), QStringLiteral("Spaced"), false},
       {longName, longName, false},
   };
   makeList(QStringLiteral("Other"));
@@ -95,7 +96,8 @@ TEST_F(TaskListTableViewControllerTest, RenamingInPlaceStoresTheTypedNameOrRefus
       QTest::keyClick(field, Qt::Key_Return);
     }
     EXPECT_EQ(CreationStamp::visibleName(list->title()), c.stored);
-    EXPECT_TRUE(list->title().startsWith(c.stored + QStringLiteral(" <!")));
+    EXPECT_TRUE(list->title().startsWith((c.refused ? QStringLiteral("Errands") : c.typed) + QStringLiteral(" <!")))
+        << "stored as typed, with a fresh stamp";
     EXPECT_EQ(field->text(), c.stored);
   }
   EXPECT_EQ(storedListNames(), (QStringList{"Other", longName}));

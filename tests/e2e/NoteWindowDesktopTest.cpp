@@ -35,7 +35,7 @@ class NoteWindowDesktopTest : public ::testing::Test {
     if (!startBus()) GTEST_SKIP() << "no session bus of its own could be started";
     session_ = std::make_unique<test::XvfbSession>();
     if (!session_->isRunning()) GTEST_SKIP() << session_->skipReason().toStdString();
-    test::makePrivateFolders(scratch_);
+    test::makePrivateFolders(scratch_.path());
     session_->start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "22",
                                "--SetDockType", "true", "--expand", "false"});
   }
@@ -62,9 +62,7 @@ class NoteWindowDesktopTest : public ::testing::Test {
   QDBusConnection bus() const { return QDBusConnection(QStringLiteral("e2e")); }
 
   QProcessEnvironment appEnvironment() const {
-    QProcessEnvironment env = session_->environment();
-    test::usePrivateFolders(env, scratch_);
-    env.insert("QT_QPA_PLATFORM", "xcb");
+    QProcessEnvironment env = session_->applicationEnvironment(scratch_.path());
     env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress_);
     return env;
   }

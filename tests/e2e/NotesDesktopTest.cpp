@@ -24,9 +24,6 @@ class NotesDesktopTest : public ::testing::Test {
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) GTEST_SKIP() << "xdotool is not installed";
     session_ = std::make_unique<test::XvfbSession>();
     if (!session_->isRunning()) GTEST_SKIP() << session_->skipReason().toStdString();
-    for (const char* folder : {"home", "config", "data", "cache", "runtime"}) QDir(scratch_.path()).mkpath(folder);
-    QFile::setPermissions(scratch_.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                             QFileDevice::ExeOwner);
   }
   void TearDown() override {
     if (harness_) {
@@ -39,13 +36,7 @@ class NotesDesktopTest : public ::testing::Test {
 
   // The harness on the session's display with folders of its own; its window and where its list is.
   bool startHarness() {
-    QProcessEnvironment env = session_->environment();
-    env.insert("HOME", scratch_.filePath("home"));
-    env.insert("XDG_CONFIG_HOME", scratch_.filePath("config"));
-    env.insert("XDG_DATA_HOME", scratch_.filePath("data"));
-    env.insert("XDG_CACHE_HOME", scratch_.filePath("cache"));
-    env.insert("XDG_RUNTIME_DIR", scratch_.filePath("runtime"));
-    env.insert("QT_QPA_PLATFORM", "xcb");
+    const QProcessEnvironment env = session_->applicationEnvironment(scratch_.path());
     harness_ = std::make_unique<QProcess>();
     harness_->setProcessEnvironment(env);
     harness_->setStandardErrorFile(scratch_.filePath("harness.log"));

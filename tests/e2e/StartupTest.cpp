@@ -21,7 +21,7 @@ class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(scratch_.isValid());
-    test::makePrivateFolders(scratch_);
+    test::makePrivateFolders(scratch_.path());
   }
   void TearDown() override {
     for (auto& app : apps_) {
@@ -31,7 +31,7 @@ class StartupTest : public ::testing::Test {
   }
   QProcessEnvironment environment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    test::usePrivateFolders(env, scratch_);
+    test::usePrivateFolders(env, scratch_.path());
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.remove("DBUS_SESSION_BUS_ADDRESS");
     env.remove("DISPLAY");

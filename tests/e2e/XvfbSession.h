@@ -5,10 +5,15 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QThread>
 #include <cstdlib>
 #include <xcb/xcb.h>
+
+#include "e2e/PrivateFolders.h"
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace quillet::test {
@@ -27,6 +32,9 @@ class XvfbSession {
   // ":N"
   const QString& display() const { return display_; }
   QProcessEnvironment environment() const;
+  // This display's environment for a Quillet process whose home, XDG folders and runtime folder
+  // lie under `scratch` (made here), on the xcb platform.
+  QProcessEnvironment applicationEnvironment(const QString& scratch) const;
 
   // Starts a program on this display; it is stopped with the session.
   QProcess* start(const QString& program, const QStringList& arguments, const QString& workingFolder = QString());
@@ -114,6 +122,14 @@ inline XvfbSession::~XvfbSession() {
 inline QProcessEnvironment XvfbSession::environment() const {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("DISPLAY"), display_);
+  return env;
+}
+
+inline QProcessEnvironment XvfbSession::applicationEnvironment(const QString& scratch) const {
+  makePrivateFolders(scratch);
+  QProcessEnvironment env = environment();
+  usePrivateFolders(env, scratch);
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   return env;
 }
 

@@ -75,7 +75,18 @@ void QuilletController::setPrefferedMode() {
   if (!noteView_) return;
   const NoteContext context = currentContext();
   const bool doc = PreferencesManager::shared().isDocModePreferred(context.appID) && !context.docID.isEmpty();
-  noteView_->titleView()->setMode(doc ? NoteMode::doc : NoteMode::app);
+  enterMode(doc ? NoteMode::doc : NoteMode::app);
+}
+
+void QuilletController::enterMode(NoteMode mode) {
+  // The strip announces only a new mode, and its announcement loads the note; in the mode it
+  // already had, the note is loaded again here.
+  if (noteView_->titleView()->setMode(mode)) return;
+  if (mode == NoteMode::doc) {
+    handleDocMode();
+  } else {
+    handleAppMode();
+  }
 }
 
 void QuilletController::handleAppMode() {
@@ -104,11 +115,11 @@ void QuilletController::postNoteStatusNotification() {
 }
 
 void QuilletController::switchToAppMode() {
-  if (noteView_) noteView_->titleView()->setMode(NoteMode::app);
+  if (noteView_) enterMode(NoteMode::app);
 }
 
 void QuilletController::switchToDocMode() {
-  if (noteView_) noteView_->titleView()->setMode(NoteMode::doc);
+  if (noteView_) enterMode(NoteMode::doc);
 }
 
 void QuilletController::handleShouldCreateQuillet(const Notification& notification) {

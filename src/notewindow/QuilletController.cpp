@@ -106,6 +106,8 @@ void QuilletController::showNote(const std::shared_ptr<Quillet>& note, const QSt
   textViewController_->setCurrentNote(note);
   // What was typed for this pair before its note could be made comes back with it.
   if (!note) textViewController_->showPendingTextOf(appID, docID);
+  // The moment the editor holds the note of a new context: what a switch costs, read from the log.
+  if (PreferencesManager::shared().debugMode()) QLOG_INFO("[Note Controller] Loaded the note of {} {}", appID, docID);
   postNoteStatusNotification();
 }
 

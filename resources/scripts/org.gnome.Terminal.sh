@@ -22,7 +22,14 @@ if [ -n "$folder" ] && [ -d "$folder" ]; then
   exit 0
 fi
 case $QUILLET_PID in ''|0|*[!0-9]*) exit 0 ;; esac
-[ "$(pgrep -c -P "$QUILLET_PID")" = 1 ] || exit 0
-child=$(pgrep -P "$QUILLET_PID") || exit 0
-readlink "/proc/$child/cwd"
+# The children are read from the terminal's own process, and with the shell's own commands: a
+# search of every process would cost more the more processes run.
+children=
+for list in /proc/"$QUILLET_PID"/task/*/children; do
+  read -r pids 2>/dev/null <"$list" || [ -n "$pids" ] || continue
+  children="$children $pids"
+done
+set -- $children
+[ $# = 1 ] || exit 0
+cd -P "/proc/$1/cwd" 2>/dev/null && pwd -P
 exit 0

@@ -1,6 +1,7 @@
 #include "context/ContextObserver.h"
 
 #include <QTimer>
+#include <utility>
 
 #include "context/GlobalEventTracker.h"
 #include "context/ScriptManager.h"
@@ -62,7 +63,9 @@ bool ContextObserver::debugMode() const { return preferences_.debugMode(); }
 void ContextObserver::setCurrentContext(const NoteContext& context) {
   if (context == currentContext_) return;
   currentContext_ = context;
+  const bool wasAnnouncing = std::exchange(announcing_, true);
   center_.post(QLatin1String(Notifications::ContextChanged));
+  announcing_ = wasAnnouncing;
 }
 
 void ContextObserver::reportStartFront() {
@@ -113,6 +116,10 @@ void ContextObserver::handleLeftClick(const Notification& notification) {
 }
 
 void ContextObserver::handleDocModeSwitch() {
+  if (announcing_) {
+    if (debugMode()) QLOG_INFO("[Context Observer] Not probing - document mode came with the context just found");
+    return;
+  }
   if (canProbe() && shouldProbe()) probeDocument();
 }
 

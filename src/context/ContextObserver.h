@@ -28,7 +28,9 @@ class ContextObserver : public DocumentRetrieverClient {
   struct Notifications {
     static constexpr const char* ContextChanged = "ContextChanged";
   };
-  // Posted by the title strip whenever it enters document mode.
+  // Posted by the title strip whenever it enters document mode. While a context is being
+  // announced it asks for nothing: that context is the newest answer there is, and the probe
+  // would only repeat the one that found it.
   static constexpr const char* kDocModeEntered = "DocModeEntered";
   // How long a window title keeps still before it is probed.
   static constexpr int kTitleQuietMs = 120;
@@ -78,6 +80,7 @@ class ContextObserver : public DocumentRetrieverClient {
   NoteContext currentContext_;
   int workspaceHandler_ = 0;
   bool hasSeenFront_ = false;  // a report came before the one of the start
+  bool announcing_ = false;    // "ContextChanged" is being posted
   QTimer titleProbe_;
 };
 

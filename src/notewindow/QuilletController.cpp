@@ -75,7 +75,18 @@ void QuilletController::setPrefferedMode() {
   if (!noteView_) return;
   const NoteContext context = currentContext();
   const bool doc = PreferencesManager::shared().isDocModePreferred(context.appID) && !context.docID.isEmpty();
-  noteView_->titleView()->setMode(doc ? NoteMode::doc : NoteMode::app);
+  enterMode(doc ? NoteMode::doc : NoteMode::app);
+}
+
+void QuilletController::enterMode(NoteMode mode) {
+  // The strip announces only a new mode, and its announcement loads the note; in the mode it
+  // already had, the note is loaded again here.
+  if (noteView_->titleView()->setMode(mode)) return;
+  if (mode == NoteMode::doc) {
+    handleDocMode();
+  } else {
+    handleAppMode();
+  }
 }
 
 void QuilletController::handleAppMode() {
@@ -95,6 +106,8 @@ void QuilletController::showNote(const std::shared_ptr<Quillet>& note, const QSt
   textViewController_->setCurrentNote(note);
   // What was typed for this pair before its note could be made comes back with it.
   if (!note) textViewController_->showPendingTextOf(appID, docID);
+  // The moment the editor holds the note of a new context: what a switch costs, read from the log.
+  if (PreferencesManager::shared().debugMode()) QLOG_INFO("[Note Controller] Loaded the note of {} {}", appID, docID);
   postNoteStatusNotification();
 }
 
@@ -104,11 +117,11 @@ void QuilletController::postNoteStatusNotification() {
 }
 
 void QuilletController::switchToAppMode() {
-  if (noteView_) noteView_->titleView()->setMode(NoteMode::app);
+  if (noteView_) enterMode(NoteMode::app);
 }
 
 void QuilletController::switchToDocMode() {
-  if (noteView_) noteView_->titleView()->setMode(NoteMode::doc);
+  if (noteView_) enterMode(NoteMode::doc);
 }
 
 void QuilletController::handleShouldCreateQuillet(const Notification& notification) {

@@ -6,6 +6,7 @@
 #include "notewindow/ButtonBarViewDelegate.h"
 #include "notewindow/QuilletTextViewController.h"
 #include "notewindow/QuilletWindowController.h"
+#include "notewindow/TitleView.h"
 #include "shell/SettingsMenuController.h"
 
 namespace quillet {
@@ -67,6 +68,8 @@ class QuilletController : public ButtonBarViewDelegate {
  private:
   // Makes `note` (none: the pair has none) the editor's note and says whether there is one.
   void showNote(const std::shared_ptr<Quillet>& note, const QString& appID, const QString& docID);
+  // Sets the strip's mode and, when that is the mode it had, loads the note of that mode.
+  void enterMode(NoteMode mode);
 
   NotificationCenter& center_;
   std::unique_ptr<QuilletTextViewController> textViewController_;

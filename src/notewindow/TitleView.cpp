@@ -53,11 +53,13 @@ TitleView::TitleView(NotificationCenter& center, QWidget* parent)
 
 TitleView::~TitleView() { center_.removeObserver(this); }
 
-void TitleView::setMode(NoteMode mode) {
+bool TitleView::setMode(NoteMode mode) {
+  if (mode == mode_) return false;
   mode_ = mode;
   center_.post(QString::fromLatin1(mode == NoteMode::doc ? Notifications::DocModeEntered
                                                           : Notifications::AppModeEntered));
   updateUI();
+  return true;
 }
 
 void TitleView::handleContextChanged() { updateUI(); }
@@ -79,7 +81,12 @@ void TitleView::updateUI() {
 void TitleView::updateButton() {
   const QLTheme& theme = ThemeManager::shared().currentTheme();
   const auto image = mode_ == NoteMode::app ? theme.appModeArrowImage() : theme.docModeArrowImage();
-  modeButton_->setIcon(image ? QIcon(QPixmap::fromImage(*image)) : QIcon());
+  // The theme's images are decoded once: the same one again needs no new drawing.
+  const qint64 imageKey = image ? image->cacheKey() : 0;
+  if (imageKey != buttonImageKey_) {
+    modeButton_->setIcon(image ? QIcon(QPixmap::fromImage(*image)) : QIcon());
+    buttonImageKey_ = imageKey;
+  }
   // A context without a document has only one note: nothing to switch to, hovered or not.
   if (ContextObserver::shared().currentContext().docID.isEmpty()) modeButton_->hide();
 }
@@ -95,14 +102,20 @@ void TitleView::updateTitle() {
 void TitleView::updateImage() {
   const NoteContext context = ContextObserver::shared().currentContext();
   if (mode_ == NoteMode::doc) {
-    const QIcon icon = DocumentIconProvider::iconImageForDocumentPath(context.docID, context.appID);
-    iconImageView_->setPixmap(icon.pixmap(kIconSize, kIconSize));
+    showIcon(DocumentIconProvider::iconImageForDocumentPath(context.docID, context.appID));
   } else if (!context.appID.isEmpty()) {
     iconImageView_->show();
-    iconImageView_->setPixmap(AppIconProvider::iconImagefor(context.appID).pixmap(kIconSize, kIconSize));
+    showIcon(AppIconProvider::iconImagefor(context.appID));
   } else {
     iconImageView_->hide();
   }
+}
+
+void TitleView::showIcon(const QIcon& icon) {
+  // Icons are kept by their providers, and Qt keeps each one's drawing at this size: the same
+  // drawing again is left in place.
+  const QPixmap pixmap = icon.pixmap(kIconSize, kIconSize);
+  if (pixmap.cacheKey() != iconImageView_->pixmap().cacheKey() || pixmap.isNull()) iconImageView_->setPixmap(pixmap);
 }
 
 void TitleView::applyTheme() {

@@ -15,7 +15,7 @@ enum class NoteMode { app, doc };
 // The band at the bottom of the note that says which note is shown: the icon and the title of the
 // application (application mode) or the document (document mode), and, while the pointer is over
 // it and the context has a document, the button that switches between the two. It owns the mode:
-// every assignment announces it, and the note controller loads the note of that mode. Under the
+// every change announces it, and the note controller loads the note of that mode. Under the
 // title, a status line says when the note is not saved or is read-only (hidden otherwise).
 class TitleView : public QWidget {
   Q_OBJECT
@@ -31,9 +31,10 @@ class TitleView : public QWidget {
   ~TitleView() override;
 
   NoteMode mode() const { return mode_; }
-  // Posts "AppModeEntered" or "DocModeEntered", also when the mode does not change, and only then
-  // refreshes: the observers still see the old title.
-  void setMode(NoteMode mode);
+  // A new mode is announced with "AppModeEntered" or "DocModeEntered", and only then the strip is
+  // refreshed: the observers still see the old title. The mode it already has posts nothing (each
+  // "DocModeEntered" asks the front application for its document again); false then.
+  bool setMode(NoteMode mode);
 
   QLabel* iconImageView() const { return iconImageView_; }
   QLabel* titleLabel() const { return titleLabel_; }
@@ -71,8 +72,11 @@ class TitleView : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void showIcon(const QIcon& icon);
+
   NotificationCenter& center_;
   NoteMode mode_ = NoteMode::app;
+  qint64 buttonImageKey_ = -1;  // the image the mode button shows; 0 for none
   QLabel* iconImageView_;
   QLabel* titleLabel_;
   QToolButton* modeButton_;

@@ -39,7 +39,7 @@ StatusItemController& StatusItemController::shared() {
 }
 
 QIcon StatusItemController::imageFor(NoteStatus status) {
-  if (auto image = Resources::imageNamed(QLatin1String(imageNameFor(status)))) return QIcon(QPixmap::fromImage(*image));
+  if (QIcon icon = Resources::iconNamed(QLatin1String(imageNameFor(status))); !icon.isNull()) return icon;
   QLOG_ERROR("the status image \"{}\" is missing; showing the application icon", imageNameFor(status));
   const QString appIcon = Resources::path(QStringLiteral("icons/com.quilletapp.Quillet.svg"));
   if (QFile::exists(appIcon)) return QIcon(appIcon);

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
+#include <optional>
 
 #include "platform/desktop/SingleInstance.h"
 #include "platform/foundation/HomeFolder.h"
@@ -51,6 +52,29 @@ bool askToRetry(const QString& text) {
   return box.clickedButton() == retry;
 }
 
+void nameApplication() {
+  QCoreApplication::setApplicationName(QStringLiteral("Quillet"));
+  QCoreApplication::setOrganizationDomain(QStringLiteral("quilletapp.com"));
+}
+
+QString lockFile(const QString& storage) { return quillet::SingleInstance::lockFilePath(storage); }
+
+// A start while Quillet runs only asks it to come forward: that needs no screen, so it is done
+// before the GUI application (and its connection to the display) is built.
+std::optional<quillet::SingleInstance::Role> handOverWithoutScreen(int argc, char** argv) {
+  QCoreApplication core(argc, argv);
+  nameApplication();
+  const QString storage = quillet::URLProvider::appStorageURL().toLocalFile();
+  if (!quillet::SingleInstance::isHeldElsewhere(lockFile(storage))) return std::nullopt;
+  quillet::SingleInstance instance(QString::fromLatin1(quillet::SingleInstance::kServiceName),
+                                   QDBusConnection::sessionBus(), lockFile(storage));
+  const auto role = instance.claim();
+  // The holder ended meanwhile and this start took its place: it lets go again, and starts
+  // as the first one, with its screen.
+  if (role == quillet::SingleInstance::Role::First || role == quillet::SingleInstance::Role::NoBus) return std::nullopt;
+  return role;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,9 +87,10 @@ int main(int argc, char** argv) {
   if (!hasHome) say(noHome);
   // Following the front window, global clicks and key grabs need X11 (XWayland under Wayland).
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+  const auto earlyRole = hasHome ? handOverWithoutScreen(argc, argv) : std::nullopt;
+  if (earlyRole == quillet::SingleInstance::Role::HandedOver) return 0;
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Quillet"));
-  QApplication::setOrganizationDomain(QStringLiteral("quilletapp.com"));
+  nameApplication();
   QApplication::setDesktopFileName(QLatin1String(quillet::URLProvider::kBundleIdentifier));
   QApplication::setWindowIcon(QIcon(quillet::Resources::path(QStringLiteral("icons/com.quilletapp.Quillet.svg"))));
   QApplication::setQuitOnLastWindowClosed(false);
@@ -78,8 +103,9 @@ int main(int argc, char** argv) {
   if (!QDir().mkpath(storage)) QLOG_ERROR("cannot create the storage folder {}", storage);
 
   quillet::SingleInstance instance(QString::fromLatin1(quillet::SingleInstance::kServiceName),
-                                   QDBusConnection::sessionBus(), quillet::SingleInstance::lockFilePath(storage));
-  switch (instance.claim()) {
+                                   QDBusConnection::sessionBus(), lockFile(storage));
+  // Found running but not answering: said on screen now, without asking again.
+  switch (earlyRole ? *earlyRole : instance.claim()) {
     case quillet::SingleInstance::Role::HandedOver:
       return 0;
     case quillet::SingleInstance::Role::AlreadyRunning:

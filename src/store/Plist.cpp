@@ -46,21 +46,33 @@ std::optional<Plist> Plist::named(const QString& name) {
   return plist;
 }
 
-std::optional<QVariantMap> Plist::contents() const {
+const Plist::Read* Plist::read() const {
   const auto path = destinationPath();
-  if (!path || !QFileInfo::exists(*path)) return std::nullopt;
-  QString error;
-  auto dict = PropertyList::readDictionary(*path, &error);
-  if (!dict) QLOG_ERROR("{}; read as no dictionary", error);
-  return dict;
+  if (!path) return nullptr;
+  // Read on every context change (the theme of each application): the file is read again only
+  // once it changed.
+  const FileStamp stamp = FileStamp::of(*path);
+  if (!stamp.exists()) return nullptr;
+  if (!lastRead_) lastRead_ = std::make_shared<Read>();
+  Read& last = *lastRead_;
+  if (last.path == *path && last.stamp == stamp && last.settled) return &last;
+  last = Read{*path, stamp, stamp.isSettled(), std::nullopt, QString()};
+  last.dictionary = PropertyList::readDictionary(*path, &last.error);
+  return &last;
+}
+
+std::optional<QVariantMap> Plist::contents() const {
+  const Read* read = this->read();
+  if (!read) return std::nullopt;
+  if (!read->dictionary) QLOG_ERROR("{}; read as no dictionary", read->error);
+  return read->dictionary;
 }
 
 std::optional<QVariantMap> Plist::mutableContents() const {
-  const auto path = destinationPath();
-  if (!path || !QFileInfo::exists(*path)) return std::nullopt;
-  QString error;
-  if (auto dict = PropertyList::readDictionary(*path, &error)) return dict;
-  QLOG_ERROR("{}; its next write starts from an empty dictionary", error);
+  const Read* read = this->read();
+  if (!read) return std::nullopt;
+  if (read->dictionary) return read->dictionary;
+  QLOG_ERROR("{}; its next write starts from an empty dictionary", read->error);
   return QVariantMap();
 }
 

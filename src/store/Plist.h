@@ -2,7 +2,10 @@
 
 #include <QString>
 #include <QVariantMap>
+#include <memory>
 #include <optional>
+
+#include "platform/foundation/FileStamp.h"
 
 namespace quillet {
 
@@ -27,9 +30,21 @@ class Plist {
   std::optional<PlistError> write(const QVariantMap& dictionary) const;
 
  private:
+  // The copy as last read, kept while the file stays as it was.
+  struct Read {
+    QString path;
+    FileStamp stamp;
+    bool settled = false;
+    std::optional<QVariantMap> dictionary;
+    QString error;
+  };
+
   explicit Plist(const QString& name) : name_(name) {}
   static QString resourcePath(const QString& name);
+  // None when the copy is missing.
+  const Read* read() const;
   QString name_;
+  mutable std::shared_ptr<Read> lastRead_;
 };
 
 }  // namespace quillet

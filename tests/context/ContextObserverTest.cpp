@@ -107,6 +107,30 @@ TEST(ContextObserverTest, ClicksAndDocumentModeProbeAgain) {
   }
 }
 
+// The title strip enters document mode while the document just found is announced: asking the
+// script again would only repeat that answer, once more on every switch. Entered later (the mode
+// button), it asks again.
+TEST(ContextObserverTest, DocumentModeEnteredWhileAContextIsAnnouncedProbesNoMore) {
+  test::ContextHarness h;
+  h.addScript("org.example.A", "/a");
+  h.addScript("org.example.B", "/b");
+  const QString docModeEntered = QLatin1String(ContextObserver::kDocModeEntered);
+  h.center.addObserver(QLatin1String(ContextObserver::Notifications::ContextChanged), &h.runner,
+                       [&](const Notification&) {
+                         if (!h.observer.currentContext().docID.isEmpty()) h.center.post(docModeEntered);
+                       });
+  for (const char* app : {"org.example.A", "org.example.B", "org.example.A"}) {
+    h.workspace.activate(app);
+    h.waitForRetrievals();
+  }
+  EXPECT_EQ(h.runner.runs().size(), 3) << "one run per switch";
+  EXPECT_EQ(h.contexts.back(), ctx("org.example.A", "/a"));
+  h.center.post(docModeEntered);
+  h.waitForRetrievals();
+  EXPECT_EQ(h.runner.runs().size(), 4);
+  h.center.removeObserver(&h.runner);
+}
+
 TEST(ContextObserverTest, TheScriptLearnsWhichWindowIsInFront) {
   test::ContextHarness h;
   h.addScript("org.example.A", "/a");

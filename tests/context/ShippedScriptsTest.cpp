@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -164,17 +165,18 @@ TEST(ShippedScriptsTest, TerminalsReportTheFolderTheShellPutInTheTitle) {
   });
 }
 
-// A stand-in terminal: a shell whose `children` background programs wait in `folder`.
+// A stand-in terminal: a shell whose background programs wait, one in each of `folders`, started
+// a tick apart, so that the newest is the one started last.
 class FakeTerminal {
  public:
-  FakeTerminal(const QString& folder, int children) {
+  explicit FakeTerminal(const QStringList& folders) {
     QString program;
-    for (int i = 0; i < children; ++i) program += "sleep 30 & ";
-    shell_.setWorkingDirectory(folder);
+    for (const QString& folder : folders) program += "(cd '" + folder + "' && exec sleep 30) & sleep 0.05; ";
     shell_.start("/bin/sh", {"-c", program + "echo ready; wait"});
     // The children exist once the shell says so.
     shell_.waitForReadyRead(5000);
   }
+  FakeTerminal(const QString& folder, int children) : FakeTerminal(QStringList(children, folder)) {}
   ~FakeTerminal() {
     QProcess::execute("pkill", {"-P", QString::number(shell_.processId())});
     shell_.waitForFinished();
@@ -202,6 +204,41 @@ TEST(ShippedScriptsTest, TerminalsReportTheWorkingFolderOfTheirOneProgram) {
   };
   for (const Case& c : cases) {
     expectReport(QString::fromLatin1(c.script), {QString(), "Terminal", c.pid}, c.expected, QString::number(c.pid));
+  }
+}
+
+// The terminals' scripts read their own process's children, whatever else runs: a program that
+// searches every process (pgrep, ps, pidof) would cost more the more processes there are. Stand-ins
+// for those programs, first on the path, note any call.
+TEST(ShippedScriptsTest, TerminalsAskOnlyTheirOwnProcessForItsPrograms) {
+  Documents docs;
+  QTemporaryDir bin;
+  const QString called = bin.filePath("called");
+  for (const char* tool : {"pgrep", "ps", "pidof", "pkill"}) {
+    const QString path = bin.filePath(QLatin1String(tool));
+    test::writeFile(path, "#!/bin/sh\necho " + QByteArray(tool) + " >> '" + QFile::encodeName(called) + "'\nexit 1\n");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  {
+    const FakeTerminal several({home("Documents"), home("my (old) dir"), home("a b")});
+    const FakeTerminal one(home("odd - (name)"), 1);
+    // Only while the scripts run: the stand-ins' own clean-up uses the real pkill.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ":" + path);
+    expectReport("debian-xterm.sh", {QString(), "xterm", several.pid()}, home("a b"), "the newest of three");
+    expectReport("debian-xterm.sh", {QString(), "xterm", one.pid()}, home("odd - (name)"), "its one program");
+    expectReport("org.gnome.Terminal.sh", {QString(), "Terminal", one.pid()}, home("odd - (name)"), "its one program");
+    expectReport("org.gnome.Terminal.sh", {QString(), "Terminal", several.pid()}, "", "three programs");
+    expectReport("debian-xterm.sh", {QString(), "xterm", 999999999}, "", "a process that is gone");
+    qputenv("PATH", path);
+  }
+  EXPECT_FALSE(QFileInfo::exists(called)) << test::readFile(called).toStdString();
+  // Nor does any other shipped script look through every process.
+  for (const QFileInfo& script : QDir(URLProvider::bundledScriptsURL().toLocalFile()).entryInfoList({"*.sh"})) {
+    const QString text = QString::fromUtf8(test::readFile(script.filePath()));
+    static const QRegularExpression scan(QStringLiteral(R"(\b(pgrep|pidof|pkill|ps)\b\s|/proc/\*|/proc/?\s)"));
+    const auto found = scan.match(text);
+    EXPECT_FALSE(found.hasMatch()) << script.fileName().toStdString() << " uses " << found.captured().toStdString();
   }
 }
 

@@ -2,6 +2,7 @@
 // session bus: one instance per user, a store another program holds, a user without a home.
 #include <QDir>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include "context/ContextHarness.h"
 #include "e2e/PrivateFolders.h"
+#include "e2e/XvfbSession.h"
 #include "platform/store/ObjectStore.h"
 #include "store/Note.h"
 #include "store/RecordStore.h"
@@ -91,6 +93,33 @@ TEST_F(StartupTest, WithoutASessionBusASecondStartSaysQuilletRunsAndEnds) {
     EXPECT_EQ(QFileInfo::exists(scratch_.filePath("runtime/com.quilletapp.Quillet.lock")), row.runtimeFolder);
     EXPECT_EQ(QFileInfo::exists(storage() + "/com.quilletapp.Quillet.lock"), !row.runtimeFolder);
   }
+}
+
+// A second start only asks the first to come forward, which needs no screen: it builds nothing
+// for one (given a display platform and no display, building it would end the process).
+TEST_F(StartupTest, ASecondStartHandsOverBeforeItBuildsAnythingForTheScreen) {
+  if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()) GTEST_SKIP() << "dbus-daemon is not installed";
+  // A bus of the test's own: another test's first instance must not answer.
+  QString address;
+  auto bus = test::startSessionBus(&address);
+  if (!bus) GTEST_SKIP() << "no session bus of its own could be started";
+  QProcessEnvironment env = environment();
+  env.insert("DBUS_SESSION_BUS_ADDRESS", address);
+  QProcess* first = start(env, "first.log");
+  ASSERT_TRUE(test::spinUntil([&] { return log("first.log").contains("the splash window is not part of this build"); }))
+      << log("first.log").toStdString();
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  QProcess* second = start(env, "second.log");
+  ASSERT_TRUE(second->waitForFinished(10000));
+  EXPECT_EQ(second->exitStatus(), QProcess::NormalExit) << log("second.log").toStdString();
+  EXPECT_EQ(second->exitCode(), 0) << log("second.log").toStdString();
+  EXPECT_TRUE(log("second.log").contains("handed over to it")) << log("second.log").toStdString();
+  EXPECT_TRUE(test::spinUntil([&] { return log("first.log").contains("a second start handed over to this instance"); }))
+      << log("first.log").toStdString();
+  first->terminate();
+  EXPECT_TRUE(first->waitForFinished(10000));
+  bus->kill();
+  bus->waitForFinished(3000);
 }
 
 // A store that another program holds is never set aside: the start says so and ends, the file

@@ -31,17 +31,18 @@ TEST_F(QuilletControllerTest, ContextSequencesChooseTheNoteShown) {
   };
   const QString A = QLatin1String(kApp);
   const std::vector<Case> cases = {
-      {"an application with its note", false, {{kApp, ""}}, "app note", {"AppModeEntered", "HasNote"}, NoteMode::app},
+      // Application mode stays: the note of each new context is loaded, with no mode posted.
+      {"an application with its note", false, {{kApp, ""}}, "app note", {"HasNote"}, NoteMode::app},
       {"an application without a note shows an empty editor", false, {{"org.example.Bare", ""}}, "",
-       {"AppModeEntered", "HasNoNote"}, NoteMode::app},
+       {"HasNoNote"}, NoteMode::app},
       {"a document context in application mode shows the application's note", false, {{kApp, "/tmp/doc-a.txt"}},
-       "app note", {"AppModeEntered", "HasNote", "AppModeEntered", "HasNote"}, NoteMode::app},
+       "app note", {"HasNote", "HasNote"}, NoteMode::app},
       {"document mode shows the document's note", true, {{kApp, "/tmp/doc-a.txt"}}, "doc a",
-       {"AppModeEntered", "HasNote", "DocModeEntered", "HasNote"}, NoteMode::doc},
+       {"HasNote", "DocModeEntered", "HasNote"}, NoteMode::doc},
       {"document mode without a note of that document", true, {{kApp, "/tmp/doc-none.txt"}}, "",
-       {"AppModeEntered", "HasNote", "DocModeEntered", "HasNoNote"}, NoteMode::doc},
+       {"HasNote", "DocModeEntered", "HasNoNote"}, NoteMode::doc},
       {"document mode is preferred, but there is no document", true, {{"org.example.Plain", ""}}, "plain note",
-       {"AppModeEntered", "HasNote"}, NoteMode::app},
+       {"HasNote"}, NoteMode::app},
   };
   makeNote(A, A, QStringLiteral("app note"));
   makeNote(A, QStringLiteral("/tmp/doc-a.txt"), QStringLiteral("doc a"));
@@ -77,7 +78,7 @@ TEST_F(QuilletControllerTest, WithoutAnApplicationTheEditorStaysHidden) {
   EXPECT_TRUE(text().isHidden()) << "hidden from the wiring on";
   log->clear();
   controller->handleContextChanged();  // the empty context the observer starts with
-  EXPECT_EQ(posted(kModeAndStatus), (QStringList{"AppModeEntered", "HasNoNote"}));
+  EXPECT_EQ(posted(kModeAndStatus), (QStringList{"HasNoNote"}));
   EXPECT_TRUE(text().isHidden());
   EXPECT_FALSE(text().isEditable());
   EXPECT_FALSE(view->buttonBarView()->bulletListButton()->isEnabled());
@@ -99,8 +100,8 @@ TEST_F(QuilletControllerTest, ObserversOfAContextChangeRunControllerStripWindowC
   front(QLatin1String(kApp), QStringLiteral("/tmp/doc-a.txt"));
   h.center.removeObserver(this);
   EXPECT_EQ(posted(QStringList(kModeAndStatus) << "ContextChanged" << "SwitchToDocMode").join(" "),
-            (QStringList{"ContextChanged", "AppModeEntered", "HasNoNote", "SwitchToDocMode",
-                                         "DocModeEntered", "HasNoNote",  // the application context
+            (QStringList{"ContextChanged", "HasNoNote", "SwitchToDocMode", "DocModeEntered",
+                                         "HasNoNote",  // the application context
                                          "ContextChanged", "AppModeEntered", "HasNoNote", "SwitchToDocMode",
                                          "DocModeEntered", "HasNote"}).join(" "));  // then its document
   EXPECT_EQ(modeSeenByWindowController, NoteMode::app) << "the controller had set the preferred mode first";
@@ -275,7 +276,7 @@ TEST_F(QuilletControllerTest, SwitchRequestsReloadEvenInTheSameMode) {
   RTFD::write(noteFile(A, QStringLiteral("/tmp/doc-a.txt")), AttributedString(QStringLiteral("edited elsewhere")));
   log->clear();
   h.center.post(QStringLiteral("SwitchToDocMode"));
-  EXPECT_EQ(posted(kModeAndStatus), (QStringList{"DocModeEntered", "HasNote"}));
+  EXPECT_EQ(posted(kModeAndStatus), (QStringList{"HasNote"})) << "the same mode is not announced again";
   EXPECT_EQ(text().string(), QStringLiteral("edited elsewhere"));
   h.center.post(QStringLiteral("SwitchToAppMode"));
   EXPECT_EQ(title().mode(), NoteMode::app);

@@ -34,7 +34,9 @@ class TitleViewTest : public NoteContextFixture {
   TitleView* strip;
 };
 
-TEST_F(TitleViewTest, EveryAssignmentPostsBeforeTheStripRefreshes) {
+// The mode it already has posts nothing: every "DocModeEntered" would have the front
+// application asked for its document once more.
+TEST_F(TitleViewTest, EveryNewModePostsBeforeTheStripRefreshesAndTheSameModePostsNothing) {
   front(QStringLiteral("org.example.Editor"), QStringLiteral("/home/ann/notes.txt"));
   QStringList seen;  // the mode posted, with the title the strip showed at that moment
   for (const char* name : {TitleView::Notifications::AppModeEntered, TitleView::Notifications::DocModeEntered}) {
@@ -42,14 +44,16 @@ TEST_F(TitleViewTest, EveryAssignmentPostsBeforeTheStripRefreshes) {
                          [&, name](const Notification&) { seen << QString::fromLatin1(name) + " " + strip->title(); });
   }
   const QString appTitle = AppNameProvider::displayNameForBundleID(QStringLiteral("org.example.Editor"));
-  strip->setMode(NoteMode::app);
-  strip->setMode(NoteMode::app);
+  EXPECT_FALSE(strip->setMode(NoteMode::app)) << "a new strip is in application mode";
+  EXPECT_TRUE(strip->setMode(NoteMode::doc));
+  EXPECT_FALSE(strip->setMode(NoteMode::doc));
+  EXPECT_TRUE(strip->setMode(NoteMode::app));
+  EXPECT_FALSE(strip->setMode(NoteMode::app));
+  EXPECT_EQ(seen, (QStringList{"DocModeEntered " + appTitle, "AppModeEntered /home/ann/notes.txt"}));
+  EXPECT_EQ(strip->mode(), NoteMode::app);
   strip->setMode(NoteMode::doc);
-  strip->setMode(NoteMode::app);
   h.center.removeObserver(this);
-  EXPECT_EQ(seen, (QStringList{"AppModeEntered " + appTitle, "AppModeEntered " + appTitle,
-                               "DocModeEntered " + appTitle, "AppModeEntered /home/ann/notes.txt"}));
-  strip->setMode(NoteMode::doc);
+  EXPECT_EQ(seen.size(), 3);
   EXPECT_EQ(strip->title(), QStringLiteral("/home/ann/notes.txt")) << "the raw document id";
   EXPECT_EQ(strip->titleLabel()->toolTip(), QStringLiteral("/home/ann/notes.txt"));
 }
@@ -123,6 +127,7 @@ TEST_F(TitleViewTest, IconsAndArrowsFollowTheModeNotTheTheme) {
   const QImage purpleArrow = buttonImage();
   themes.setCurrentTheme(QLTheme::greenTheme());
   EXPECT_EQ(buttonImage(), purpleArrow) << "a theme change alone keeps the arrow";
+  strip->setMode(NoteMode::doc);
   strip->setMode(NoteMode::app);
   EXPECT_EQ(buttonImage(), arrow(QLTheme::greenTheme().appModeArrowImage()));
   EXPECT_EQ(strip->titleLabel()->palette().color(QPalette::WindowText), QLTheme::greenTheme().textColor);

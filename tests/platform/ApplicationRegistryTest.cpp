@@ -93,5 +93,30 @@ TEST_F(ApplicationRegistryTest, ReverseLookupsFollowInstallsAndRemovals) {
   EXPECT_FALSE(reg.entryForStartupWMClass("Fresh"));
 }
 
+// Asked on every switch to the application: its desktop file is read again only once it changed,
+// and its icon is one object, so that the drawing of it is made once.
+TEST_F(ApplicationRegistryTest, AnEntryIsReadAgainOnlyOnceItsFileChanged) {
+  const auto reg = registry();
+  const QString file = user_.filePath("org.example.Editor.desktop");
+  const QDateTime past = QDateTime::currentDateTime().addSecs(-60);
+  test::setModified(file, past);
+  ASSERT_EQ(reg.entry("org.example.Editor")->name, "Editor");
+  const QIcon icon = reg.icon("org.example.Editor");
+  EXPECT_EQ(reg.icon("org.example.Editor").cacheKey(), icon.cacheKey());
+
+  // The same size and time, the same file: what was read stands, so nothing was read again.
+  add(user_, "org.example.Editor.desktop",
+      "[Desktop Entry]\nType=Application\nName=Editox\nName[de]=Bearbeiter\nIcon=accessories-text-editor\n"
+      "Exec=/usr/bin/example-editor %U\nStartupWMClass=ExampleEditor\n[Desktop Action new]\nName=Other\n");
+  test::setModified(file, past);
+  EXPECT_EQ(reg.entry("org.example.Editor")->name, "Editor");
+
+  add(user_, "org.example.Editor.desktop", "[Desktop Entry]\nType=Application\nName=Renamed\nIcon=folder\n");
+  EXPECT_EQ(reg.entry("org.example.Editor")->name, "Renamed");
+  EXPECT_NE(reg.icon("org.example.Editor").cacheKey(), icon.cacheKey());
+  ASSERT_TRUE(QFile::remove(file));
+  EXPECT_EQ(reg.entry("org.example.Editor")->name, "Shadowed") << "the next folder's entry";
+}
+
 }  // namespace
 }  // namespace quillet

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -54,6 +56,27 @@ TEST(SingleInstanceTest, WithoutABusTheLockFileLetsOnlyOneRun) {
   }
   SingleInstance later(name, none);
   EXPECT_EQ(later.claim(), SingleInstance::Role::NoBus);
+}
+
+// What a later start asks before anything else: the lock is looked at, never kept, so the first
+// start can still take it.
+TEST(SingleInstanceTest, ALockHeldElsewhereIsSeenWithoutTakingIt) {
+  const QString name = uniqueName();
+  const QDBusConnection none(QStringLiteral("never-connected"));
+  const QString lock = SingleInstance::lockFilePath(QDir::tempPath(), name);
+  QFile::remove(lock);
+  EXPECT_FALSE(SingleInstance::isHeldElsewhere(lock)) << "no lock file yet";
+  EXPECT_FALSE(SingleInstance::isHeldElsewhere(QString()));
+  {
+    SingleInstance first(name, none, lock);
+    ASSERT_EQ(first.claim(), SingleInstance::Role::NoBus);
+    EXPECT_TRUE(SingleInstance::isHeldElsewhere(lock));
+    EXPECT_TRUE(SingleInstance::isHeldElsewhere(lock)) << "asking took nothing away";
+  }
+  EXPECT_FALSE(SingleInstance::isHeldElsewhere(lock)) << "gone with its holder";
+  SingleInstance later(name, none, lock);
+  EXPECT_EQ(later.claim(), SingleInstance::Role::NoBus) << "asking left the lock free";
+  QFile::remove(lock);
 }
 
 TEST(SingleInstanceTest, TheLockFileLiesInTheRuntimeFolderOrElseTheGivenOne) {

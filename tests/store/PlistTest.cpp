@@ -107,6 +107,33 @@ TEST_F(PlistTest, AnUnreadableCopyIsReplacedByTheNextWrite) {
   EXPECT_EQ(plist->contents(), mapping);
 }
 
+// Read on every context change (the theme of each application): the copy is read again only once
+// it changed, by a write of its own or from outside.
+TEST_F(PlistTest, TheCopyIsReadAgainOnlyOnceItChanged) {
+  Resources::ScopedDirectory scope(resources_.path());
+  shipSample(sample_);
+  const auto plist = Plist::named(QStringLiteral("Sample"));
+  ASSERT_TRUE(plist);
+  const QDateTime past = QDateTime::currentDateTime().addSecs(-60);
+  test::setModified(copyOf("Sample"), past);
+  EXPECT_EQ(plist->contents(), sample_);
+
+  // Rewritten in place to the same size and time: what was read stands, so nothing was read again.
+  const QByteArray text = test::readFile(copyOf("Sample"));
+  test::writeFile(copyOf("Sample"), QByteArray(text).replace("Pink", "Blue"));
+  test::setModified(copyOf("Sample"), past);
+  EXPECT_EQ(plist->contents(), sample_);
+
+  test::setModified(copyOf("Sample"), past.addSecs(1));
+  EXPECT_EQ(plist->contents(), (QVariantMap{{"org.gnome.gedit", QStringLiteral("Blue")}})) << "changed from outside";
+  QVariantMap mapping = *plist->mutableContents();
+  mapping.insert(QStringLiteral("org.gnome.Nautilus"), QStringLiteral("Green"));
+  EXPECT_FALSE(plist->write(mapping));
+  EXPECT_EQ(plist->contents(), mapping) << "its own write";
+  ASSERT_TRUE(QFile::remove(copyOf("Sample")));
+  EXPECT_FALSE(plist->contents());
+}
+
 TEST_F(PlistTest, AWriteAfterTheCopyWasDeletedFailsAndCreatesNothing) {
   Resources::ScopedDirectory scope(resources_.path());
   shipSample(sample_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -19,6 +20,9 @@ QString fixturePath(const QString& relative);
 
 QByteArray readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& bytes);
+// Gives the file the modification time `when`: one long past is settled, for what keeps a file's
+// contents until its stamp changes.
+void setModified(const QString& path, const QDateTime& when);
 
 // Records the names (and objects) posted to a notification center, in order.
 class RecordingObserver {

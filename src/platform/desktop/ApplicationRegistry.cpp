@@ -7,10 +7,10 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <sys/stat.h>
-#include <time.h>
 
 #include <algorithm>
 
+#include "platform/foundation/FileStamp.h"
 #include "platform/foundation/Shared.h"
 #include "platform/foundation/FileName.h"
 
@@ -119,12 +119,26 @@ std::optional<QString> findDesktopFile(const QString& folder, const QString& id)
 }  // namespace
 
 std::optional<DesktopEntry> ApplicationRegistry::entry(const QString& id) const {
-  if (!isPlainID(id)) return std::nullopt;
+  if (const Known* known = knownEntry(id)) return known->entry;
+  return std::nullopt;
+}
+
+ApplicationRegistry::Known* ApplicationRegistry::knownEntry(const QString& id) const {
+  if (!isPlainID(id)) return nullptr;
   for (const QString& folder : folders()) {
     // The first folder that has the id decides, even when its entry is hidden.
-    if (auto path = findDesktopFile(folder, id)) return parseDesktopFile(*path, id);
+    const auto path = findDesktopFile(folder, id);
+    if (!path) continue;
+    // Asked on every switch to the application: the file is read again only once it changed.
+    const FileStamp stamp = FileStamp::of(*path);
+    Known& known = known_[id];
+    if (known.path != *path || known.stamp != stamp || !known.settled) {
+      known = Known{*path, stamp, stamp.isSettled(), parseDesktopFile(*path, id), std::nullopt};
+    }
+    return &known;
   }
-  return std::nullopt;
+  known_.remove(id);
+  return nullptr;
 }
 
 std::optional<QString> ApplicationRegistry::desktopFilePath(const QString& id) const {
@@ -132,11 +146,7 @@ std::optional<QString> ApplicationRegistry::desktopFilePath(const QString& id) c
   return std::nullopt;
 }
 
-ApplicationRegistry::FolderStamp ApplicationRegistry::stampOf(const QString& path) {
-  struct stat st {};
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {path, -1, 0};
-  return {path, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, quint64(st.st_ino)};
-}
+ApplicationRegistry::FolderStamp ApplicationRegistry::stampOf(const QString& path) { return {path, FileStamp::of(path)}; }
 
 const std::vector<DesktopEntry>& ApplicationRegistry::allEntries() const {
   const QStringList roots = folders();
@@ -167,14 +177,9 @@ const std::vector<DesktopEntry>& ApplicationRegistry::allEntries() const {
       if (auto e = parseDesktopFile(path, id)) entries.push_back(*e);
     }
   }
-  // Folder times tick coarsely: a folder changed just before this scan might change again within
-  // the same tick unseen, so such a scan serves this call only and the next one reads again.
-  struct timespec now {};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  const qint64 scannedNs = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-  constexpr qint64 kSettleNs = 100'000'000;
-  scan.settled = std::all_of(scan.stamps.begin(), scan.stamps.end(),
-                             [&](const FolderStamp& s) { return s.mtimeNs < scannedNs - kSettleNs; });
+  // A folder changed just before this scan might change again unseen: such a scan serves this
+  // call only and the next one reads again.
+  scan.settled = std::all_of(scan.stamps.begin(), scan.stamps.end(), [](const FolderStamp& s) { return s.stamp.isSettled(); });
   scan_ = std::move(scan);
   return scan_->entries;
 }
@@ -196,7 +201,15 @@ std::optional<DesktopEntry> ApplicationRegistry::entryForExecutable(const QStrin
 }
 
 QIcon ApplicationRegistry::icon(const QString& id) const {
-  const auto e = entry(id);
+  Known* known = knownEntry(id);
+  if (!known) return QIcon();
+  // One icon object per entry: its drawings at each size are made once and then come from
+  // Qt's pixmap cache, where a new object every time would add new ones.
+  if (!known->icon) known->icon = iconOf(known->entry);
+  return *known->icon;
+}
+
+QIcon ApplicationRegistry::iconOf(const std::optional<DesktopEntry>& e) {
   if (!e || e->icon.isEmpty()) return QIcon();
   if (QFileInfo(e->icon).isAbsolute()) return QFileInfo(e->icon).isFile() ? QIcon(e->icon) : QIcon();
   // Without a desktop session Qt knows no icon theme; look in the standard icon folders.
@@ -207,7 +220,8 @@ QIcon ApplicationRegistry::icon(const QString& id) const {
     if (!paths.contains(icons)) paths << icons;
   }
   if (!paths.contains(QStringLiteral("/usr/share/pixmaps"))) paths << QStringLiteral("/usr/share/pixmaps");
-  QIcon::setThemeSearchPaths(paths);
+  // Setting them, even to what they are, makes Qt forget every theme icon it has looked up.
+  if (paths != QIcon::themeSearchPaths()) QIcon::setThemeSearchPaths(paths);
   QIcon icon = QIcon::fromTheme(e->icon);
   if (icon.isNull()) {
     for (const char* ext : {".svg", ".png", ".xpm"}) {

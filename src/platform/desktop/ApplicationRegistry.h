@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QHash>
 #include <QIcon>
 #include <QString>
 #include <QStringList>
 #include <map>
 #include <optional>
 #include <vector>
+
+#include "platform/foundation/FileStamp.h"
 
 namespace quillet {
 
@@ -53,10 +56,19 @@ class ApplicationRegistry {
  private:
   struct FolderStamp {
     QString path;
-    qint64 mtimeNs = -1;
-    quint64 inode = 0;
+    FileStamp stamp;
     bool operator==(const FolderStamp&) const = default;
   };
+  // An id's desktop file as last read, and its icon once asked for.
+  struct Known {
+    QString path;
+    FileStamp stamp;
+    bool settled = false;  // read long enough after its last change to be kept
+    std::optional<DesktopEntry> entry;
+    std::optional<QIcon> icon;
+  };
+  Known* knownEntry(const QString& id) const;
+  static QIcon iconOf(const std::optional<DesktopEntry>& entry);
   struct Scan {
     QStringList roots;
     std::vector<FolderStamp> stamps;  // every folder read, sub-folders included
@@ -69,6 +81,7 @@ class ApplicationRegistry {
 
   QStringList folders_;
   mutable std::optional<Scan> scan_;
+  mutable QHash<QString, Known> known_;
 };
 
 }  // namespace quillet

@@ -61,19 +61,35 @@ SingleInstance::Lock SingleInstance::takeLock() {
   return Lock::Unavailable;
 }
 
+bool SingleInstance::isHeldElsewhere(const QString& lockFile) {
+  if (lockFile.isEmpty()) return false;
+  const int fd = ::open(QFile::encodeName(lockFile).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;  // no instance has made it yet
+  // A shared lock is refused only while a holder keeps its exclusive one.
+  const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return held;
+}
+
 SingleInstance::Role SingleInstance::claim() {
   const Lock lock = takeLock();
   const bool hasBus = bus_.isConnected() && bus_.interface();
   if (lock == Lock::TakenElsewhere) {
     // The holder takes its name right after its lock; only then can it be asked to come forward.
+    // A lock held only for a moment (a later start asking whether one runs) is free again soon.
+    bool freed = false;
     if (hasBus) {
       QDeadlineTimer deadline(kNameWaitMs);
-      while (!bus_.interface()->isServiceRegistered(serviceName_).value() && !deadline.hasExpired())
+      while (!bus_.interface()->isServiceRegistered(serviceName_).value() && !deadline.hasExpired()) {
         QThread::msleep(50);
-      if (bus_.interface()->isServiceRegistered(serviceName_).value()) return handOver();
+        if ((freed = takeLock() == Lock::Held)) break;
+      }
+      if (!freed && bus_.interface()->isServiceRegistered(serviceName_).value()) return handOver();
     }
-    QLOG_ERROR("Quillet already runs (it holds {}), and cannot be asked over a session bus to come forward", lockFile_);
-    return Role::AlreadyRunning;
+    if (!freed) {
+      QLOG_ERROR("Quillet already runs (it holds {}), and cannot be asked over a session bus to come forward", lockFile_);
+      return Role::AlreadyRunning;
+    }
   }
   if (!hasBus) {
     QLOG_ERROR("no session bus: a second start cannot hand over to this one; running on alone");

@@ -35,6 +35,9 @@ class SingleInstance : public QObject {
   static QString lockFilePath(const QString& fallbackFolder, const QString& serviceName = QString::fromLatin1(kServiceName));
 
   Role claim();
+  // Whether an instance holds `lockFile` now, asked without the bus and without taking it for
+  // longer than the asking: a later start learns so before it builds anything for the screen.
+  static bool isHeldElsewhere(const QString& lockFile);
   // Run (on the main thread) when a later start hands over to this instance.
   void setActivationHandler(std::function<void()> handler) { activationHandler_ = std::move(handler); }
 

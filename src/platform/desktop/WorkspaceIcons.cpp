@@ -2,16 +2,26 @@
 
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QHash>
 #include <QMimeDatabase>
 
 namespace quillet::WorkspaceIcons {
 namespace {
 
-QIcon genericFileIcon() { return QFileIconProvider().icon(QFileIconProvider::File); }
+// Asked for on every context change: one icon object per name, so that its drawings are made
+// once and then come from Qt's pixmap cache (a new object every time adds new drawings). Main
+// thread only, as the widgets that show them.
+QIcon genericFileIcon() {
+  static const QIcon icon = QFileIconProvider().icon(QFileIconProvider::File);
+  return icon;
+}
 
 QIcon themed(const QString& name, const QIcon& fallback) {
-  const QIcon icon = QIcon::fromTheme(name);
-  return icon.isNull() ? fallback : icon;
+  static QHash<QString, QIcon> icons;
+  const QString key = QIcon::themeName() + QLatin1Char('/') + name;
+  auto found = icons.constFind(key);
+  if (found == icons.constEnd()) found = icons.insert(key, QIcon::fromTheme(name));
+  return found->isNull() ? fallback : *found;
 }
 
 QIcon iconForMimeType(const QMimeType& type) {
@@ -34,7 +44,10 @@ QIcon iconForFileType(const QString& extension) {
       QMimeDatabase().mimeTypeForFile(QStringLiteral("file.") + extension, QMimeDatabase::MatchExtension));
 }
 
-QIcon folderIcon() { return themed(QStringLiteral("folder"), QFileIconProvider().icon(QFileIconProvider::Folder)); }
+QIcon folderIcon() {
+  static const QIcon plainFolder = QFileIconProvider().icon(QFileIconProvider::Folder);
+  return themed(QStringLiteral("folder"), plainFolder);
+}
 
 QIcon genericApplicationIcon() { return themed(QStringLiteral("application-x-executable"), genericFileIcon()); }
 

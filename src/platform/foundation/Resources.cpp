@@ -3,6 +3,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QPixmap>
+
+#include "platform/foundation/FileStamp.h"
 
 namespace quillet::Resources {
 namespace {
@@ -28,15 +32,55 @@ QString directory() {
 
 QString path(const QString& relative) { return directory() + QLatin1Char('/') + relative; }
 
-std::optional<QImage> imageNamed(const QString& name) {
-  if (name.isEmpty()) return std::nullopt;
+namespace {
+
+struct Decoded {
+  FileStamp stamp;
+  bool settled = false;
+  QImage image;
+  std::optional<QIcon> icon;  // made when first asked for: a pixmap needs the GUI application
+};
+
+// The images asked for on every context change (theme arrows, status icons), by file. Main
+// thread only, as the widgets that show them.
+QHash<QString, Decoded>& decodedImages() {
+  static QHash<QString, Decoded> images;
+  return images;
+}
+
+Decoded* decodedImageNamed(const QString& name) {
+  if (name.isEmpty()) return nullptr;
   for (const char* ext : {".svg", ".png"}) {
     const QString file = path(QStringLiteral("images/") + name + QLatin1String(ext));
-    if (!QFileInfo(file).isFile()) continue;
+    const FileStamp stamp = FileStamp::of(file);
+    auto known = decodedImages().find(file);
+    if (known != decodedImages().end() && known->settled && known->stamp == stamp) {
+      if (!known->image.isNull()) return &*known;
+      continue;
+    }
+    if (!stamp.exists() || !QFileInfo(file).isFile()) {
+      decodedImages().remove(file);
+      continue;
+    }
     QImage image(file);
-    if (!image.isNull()) return image;
+    known = decodedImages().insert(file, Decoded{stamp, stamp.isSettled(), image, std::nullopt});
+    if (!image.isNull()) return &*known;
   }
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<QImage> imageNamed(const QString& name) {
+  if (const Decoded* decoded = decodedImageNamed(name)) return decoded->image;
   return std::nullopt;
+}
+
+QIcon iconNamed(const QString& name) {
+  Decoded* decoded = decodedImageNamed(name);
+  if (!decoded) return QIcon();
+  if (!decoded->icon) decoded->icon = QIcon(QPixmap::fromImage(decoded->image));
+  return *decoded->icon;
 }
 
 void setDirectoryForTesting(const QString& folder) { testDirectory() = folder; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QImage>
 #include <QString>
 #include <optional>
@@ -13,8 +14,12 @@ QString directory();
 QString directoryForExecutableFolder(const QString& executableFolder);
 // A path inside it (whether or not it exists).
 QString path(const QString& relative);
-// An image by name from images/ ("name.svg" or "name.png"), like imageNamed:.
+// An image by name from images/ ("name.svg" or "name.png"), like imageNamed:. Decoded once and
+// kept while its file stays as it was.
 std::optional<QImage> imageNamed(const QString& name);
+// The same image as an icon, one object per image: its drawings at each size are made once.
+// A null icon when there is no such image.
+QIcon iconNamed(const QString& name);
 
 // For tests: resources come from `folder` instead; an empty folder restores the normal choice.
 void setDirectoryForTesting(const QString& folder);

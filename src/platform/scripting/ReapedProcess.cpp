@@ -104,9 +104,54 @@ struct LinuxDirent64 {
   char d_name[1];
 };
 
+// Appends the decimal digits of `value` at `at`; the position after them.
+std::size_t putNumber(char* path, std::size_t at, long value) {
+  char digits[24];
+  std::size_t count = 0;
+  do {
+    digits[count++] = char('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  while (count > 0) path[at++] = digits[--count];
+  return at;
+}
+
+// Kills the children the kernel lists for this (single-threaded) process. False when it keeps no
+// such list (a kernel built without it).
+bool killListedChildren(pid_t self) {
+  char path[96] = "/proc/";
+  std::size_t at = putNumber(path, 6, self);
+  for (const char* c = "/task/"; *c; ++c) path[at++] = *c;
+  at = putNumber(path, at, self);
+  for (const char* c = "/children"; *c; ++c) path[at++] = *c;
+  path[at] = '\0';
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buffer[4096];
+  long pid = -1;  // the number being read, across reads; -1 between numbers
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n; ++i) {
+      if (buffer[i] >= '0' && buffer[i] <= '9') {
+        pid = (pid < 0 ? 0 : pid * 10) + (buffer[i] - '0');
+      } else if (pid >= 0) {
+        if (pid > 0) ::kill(pid_t(pid), SIGKILL);
+        pid = -1;
+      }
+    }
+  }
+  if (pid > 0) ::kill(pid_t(pid), SIGKILL);
+  ::close(fd);
+  return true;
+}
+
 // Kills every child of this process (orphans come back here, as this is a subreaper). False
-// when the processes cannot be listed.
+// when the processes cannot be listed. The kernel's list of this process's children is read
+// where there is one: looking through every process costs more the more of them run.
 bool killChildren(pid_t self) {
+  if (killListedChildren(self)) return true;
   const int dir = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return false;
   alignas(8) char buffer[8192];

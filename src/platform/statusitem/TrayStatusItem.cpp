@@ -26,7 +26,8 @@ TrayStatusItem::~TrayStatusItem() = default;
 bool TrayStatusItem::isAvailable() const { return QSystemTrayIcon::isSystemTrayAvailable() && tray_->isVisible(); }
 
 void TrayStatusItem::setImage(const QIcon& image) {
-  tray_->setIcon(image);
+  // Set on every change of the front application: the tray hears of it only when it is new.
+  if (image.cacheKey() != tray_->icon().cacheKey() || image.isNull() != tray_->icon().isNull()) tray_->setIcon(image);
   if (!tray_->isVisible()) tray_->show();  // shown with its first image
 }
 

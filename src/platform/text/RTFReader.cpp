@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QStringDecoder>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -206,6 +207,7 @@ class Parser {
   explicit Parser(const QByteArray& bytes)
       : p_(bytes.constData()), end_(bytes.constData() + bytes.size()) {
     text_.reserve(bytes.size());
+    spans_.reserve(std::size_t(bytes.size() / 32));  // a change of style every 32 bytes of file at least
   }
 
   AttributedString run();
@@ -259,6 +261,7 @@ class Parser {
   std::map<int, std::unique_ptr<QStringDecoder>> decoders_;
 
   QString text_;
+  bool surrogates_ = false;  // text_ holds a surrogate unit, which may be unpaired
   std::vector<std::pair<int, CharFormat>> spans_;
 
   // font table
@@ -329,7 +332,7 @@ AttributedString Parser::run() {
 
   // Unpaired surrogates are not text; they would turn into garbage on the way to UTF-8.
   const char16_t* units = reinterpret_cast<const char16_t*>(text_.constData());
-  for (qsizetype i = 0, n = text_.size(); i < n; ++i) {
+  for (qsizetype i = 0, n = surrogates_ ? text_.size() : 0; i < n; ++i) {
     if (!QChar::isSurrogate(units[i])) continue;
     if (QChar::isHighSurrogate(units[i]) && i + 1 < n && QChar::isLowSurrogate(units[i + 1])) {
       ++i;
@@ -344,11 +347,15 @@ AttributedString Parser::run() {
   // A note uses a handful of formats over and over; work each out once and let its runs share it.
   // Formats that come to the same attributes share them too, so that neighbours merge cheaply.
   std::vector<std::pair<CharFormat, AttributedString::SharedAttributes>> known;
+  bool distinct = true;  // equal attributes share one pointer, until the list of known formats overflows
   for (const auto& span : spans_) {
     const CharFormat& format = span.second;  // not a structured binding: lambdas below capture it
     auto it = std::find_if(known.begin(), known.end(), [&](const auto& k) { return k.first == format; });
     if (it == known.end()) {
-      if (known.size() >= 64) known.clear();
+      if (known.size() >= 64) {
+        known.clear();
+        distinct = false;
+      }
       TextAttributes attributes = attributesOf(format);
       const auto same = std::find_if(known.begin(), known.end(), [&](const auto& k) { return *k.second == attributes; });
       known.emplace_back(format, same != known.end() ? same->second : AttributedString::share(std::move(attributes)));
@@ -356,7 +363,7 @@ AttributedString Parser::run() {
     }
     runs.emplace_back(span.first, it->second);
   }
-  return AttributedString::fromSharedRuns(text_, std::move(runs));
+  return AttributedString::fromSharedRuns(text_, std::move(runs), distinct);
 }
 
 void Parser::openGroup() {
@@ -438,32 +445,33 @@ void Parser::skipGroup() {
   warn(QStringLiteral("truncated inside a skipped group"));
 }
 
+// Bytes that end a stretch of plain text: control words and symbols, groups, and the line ends and
+// NULs that are no text in RTF.
+constexpr bool endsPlainText(unsigned char c) { return c == '\\' || c == '{' || c == '}' || c == '\r' || c == '\n' || c == '\0'; }
+
+// ASCII that goes to the text as it stands, which is the same in every code page.
+constexpr std::array<bool, 256> kPlainAscii = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 0x80; ++c) table[std::size_t(c)] = !endsPlainText((unsigned char)c);
+  return table;
+}();
+
 void Parser::plainBytes() {
   // The common case: a stretch of ordinary text in the text destination, appended in one go.
-  const char* start = p_;
-  while (p_ < end_) {
-    const char c = *p_;
-    if (c == '\\' || c == '{' || c == '}' || c == '\r' || c == '\n' || c == '\0') break;
-    ++p_;
-  }
-  for (const char* q = start; q < p_;) {
-    if (skipCount_ == 0 && pendingBytes_.isEmpty() && state().dest == Dest::Text) {
-      // ASCII is the same in every code page and goes to the text as it stands.
-      const char* ascii = q;
-      while (ascii < p_ && static_cast<unsigned char>(*ascii) < 0x80) ++ascii;
-      if (ascii > q) {
-        if (!state().dropText) appendAscii(q, ascii, state().format);
-        q = ascii;
-        continue;
-      }
-    } else if (skipCount_ == 0 && pendingBytes_.isEmpty() && state().dest == Dest::FieldInstruction &&
-               state().field >= 0) {
-      const char* ascii = q;
-      while (ascii < p_ && static_cast<unsigned char>(*ascii) < 0x80) ++ascii;
-      if (ascii > q) {
-        QString& instruction = fields_[std::size_t(state().field)].instruction;
-        const qsizetype room = std::max<qsizetype>(0, kMaxFieldInstruction - instruction.size());
-        instruction.append(QLatin1String(q, std::min<qsizetype>(room, ascii - q)));
+  const char* q = p_;
+  while (q < end_ && !endsPlainText(static_cast<unsigned char>(*q))) {
+    if (skipCount_ == 0 && pendingBytes_.isEmpty() && kPlainAscii[static_cast<unsigned char>(*q)]) {
+      const State& s = state();
+      if (s.dest == Dest::Text || (s.dest == Dest::FieldInstruction && s.field >= 0)) {
+        const char* ascii = q;
+        while (ascii < end_ && kPlainAscii[static_cast<unsigned char>(*ascii)]) ++ascii;
+        if (s.dest == Dest::Text) {
+          if (!s.dropText) appendAscii(q, ascii, s.format);
+        } else {
+          QString& instruction = fields_[std::size_t(s.field)].instruction;
+          const qsizetype room = std::max<qsizetype>(0, kMaxFieldInstruction - instruction.size());
+          instruction.append(QLatin1String(q, std::min<qsizetype>(room, ascii - q)));
+        }
         q = ascii;
         continue;
       }
@@ -480,6 +488,7 @@ void Parser::plainBytes() {
       put(char16_t(static_cast<unsigned char>(b)));
     }
   }
+  p_ = q;
 }
 
 void Parser::controlSymbol(char c) {
@@ -762,6 +771,7 @@ void Parser::unicode(long value) {
 void Parser::appendText(char16_t c, const CharFormat& format) {
   if (spans_.empty() || !(spans_.back().second == format)) spans_.push_back({0, format});
   ++spans_.back().first;
+  surrogates_ = surrogates_ || QChar::isSurrogate(c);
   text_.append(QChar(c));
 }
 

@@ -221,8 +221,8 @@ BENCHMARK(BM_RawDurableWrite10KB)->Unit(benchmark::kMicrosecond)->UseRealTime();
 // A save and the raw writes taken in turns, so that all see the same disk: other work on the machine
 // makes sync times swing by several times from one second to the next. `note(i)` is the note the
 // i-th save writes.
-void packageBesideRaw(benchmark::State& state, const AttributedString& (*note)(std::int64_t)) {
-  const QString packagePath = scratch().filePath(QStringLiteral("Turns%1.rtfd").arg(state.range(0)));
+void packageBesideRaw(benchmark::State& state, const QString& packageName, const AttributedString& (*note)(std::int64_t)) {
+  const QString packagePath = scratch().filePath(packageName);
   const RawPaths raw(QStringLiteral("Turns.rtf"));
   const QByteArray inPlacePath = QFile::encodeName(scratch().filePath(QStringLiteral("InPlace.rtf")));
   const QByteArray bytes = RTFWriter::write(smallNote());
@@ -254,10 +254,12 @@ const AttributedString& sameMembers(std::int64_t) { return smallNote(); }
 // Every save adds the picture or drops it again, so the package's members change each time.
 const AttributedString& changingMembers(std::int64_t i) { return i % 2 ? smallNote() : smallNoteWithPicture(); }
 
-void BM_PackageBesideRaw10KB(benchmark::State& state) { packageBesideRaw(state, sameMembers); }
-BENCHMARK(BM_PackageBesideRaw10KB)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
-void BM_PackageNewMembersBesideRaw10KB(benchmark::State& state) { packageBesideRaw(state, changingMembers); }
-BENCHMARK(BM_PackageNewMembersBesideRaw10KB)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
+void BM_PackageBesideRaw10KB(benchmark::State& state) { packageBesideRaw(state, QStringLiteral("Turns.rtfd"), sameMembers); }
+BENCHMARK(BM_PackageBesideRaw10KB)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
+void BM_PackageNewMembersBesideRaw10KB(benchmark::State& state) {
+  packageBesideRaw(state, QStringLiteral("TurnsChanging.rtfd"), changingMembers);
+}
+BENCHMARK(BM_PackageNewMembersBesideRaw10KB)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
 
 void BM_Encode(benchmark::State& state, const AttributedString& (*note)()) {
   qint64 bytes = 0;

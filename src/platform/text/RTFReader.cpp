@@ -103,13 +103,20 @@ class WordTable {
     for (std::size_t i = hash(name) & kMask;; i = (i + 1) & kMask) {
       const Slot& slot = slots_[i];
       if (slot.name.empty()) return nullptr;
-      if (slot.name == name) return &slot.info;
+      // Compared by hand: the names are a few letters, shorter than a call to memcmp.
+      if (slot.name.size() == name.size() && sameLetters(slot.name.data(), name.data(), name.size())) return &slot.info;
     }
   }
 
  private:
   static constexpr std::size_t kSize = 512;  // a power of two, well over the words we know
   static constexpr std::size_t kMask = kSize - 1;
+  static bool sameLetters(const char* a, const char* b, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
+  }
   static std::size_t hash(std::string_view name) {
     std::uint32_t h = 2166136261u;  // FNV-1a
     for (char c : name) h = (h ^ std::uint8_t(c)) * 16777619u;
@@ -202,12 +209,50 @@ QByteArray converterName(int codePage) {
   return "cp" + QByteArray::number(codePage);
 }
 
+// The decoded text, grown a character or a stretch of ASCII at a time, thousands of times per note:
+// QString's appends check for sharing and room and convert on every call, so characters go in through
+// a raw pointer instead.
+class TextBuffer {
+ public:
+  void reserve(qsizetype n) { grow(n); }
+  qsizetype size() const { return size_; }
+  void append(char16_t c) {
+    if (size_ == capacity_) grow(capacity_ * 2 + 16);
+    units_[size_++] = c;
+  }
+  void appendAscii(const char* from, qsizetype n) {
+    if (capacity_ - size_ < n) grow(std::max(capacity_ * 2, size_ + n));
+    char16_t* to = units_ + size_;
+    for (qsizetype i = 0; i < n; ++i) to[i] = char16_t(static_cast<unsigned char>(from[i]));
+    size_ += n;
+  }
+  char16_t* data() { return units_; }
+  QString take() {
+    text_.resize(size_);
+    units_ = nullptr;
+    size_ = capacity_ = 0;
+    return std::move(text_);
+  }
+
+ private:
+  void grow(qsizetype capacity) {
+    text_.resize(capacity);
+    units_ = reinterpret_cast<char16_t*>(text_.data());
+    capacity_ = capacity;
+  }
+  QString text_;
+  char16_t* units_ = nullptr;
+  qsizetype size_ = 0;
+  qsizetype capacity_ = 0;
+};
+
 class Parser {
  public:
   explicit Parser(const QByteArray& bytes)
       : p_(bytes.constData()), end_(bytes.constData() + bytes.size()) {
     text_.reserve(bytes.size());
-    spans_.reserve(std::size_t(bytes.size() / 32));  // a change of style every 32 bytes of file at least
+    // Room for a change of style every 8 bytes of file, as far as a note's text goes.
+    spans_.reserve(std::size_t(std::min<qsizetype>(bytes.size() / 8, qsizetype(1) << 16)));
   }
 
   AttributedString run();
@@ -228,7 +273,11 @@ class Parser {
     for (QChar c : s) put(c.unicode());
   }
   void addByte(char b);
-  void flushBytes();
+  // Decodes the bytes held for the current code page; nearly always there are none.
+  void flushBytes() {
+    if (!pendingBytes_.isEmpty()) decodePendingBytes();
+  }
+  void decodePendingBytes();
   void unicode(long value);
   void appendText(char16_t c, const CharFormat& format);
   void appendAscii(const char* from, const char* to, const CharFormat& format);
@@ -260,12 +309,18 @@ class Parser {
   int pendingCodePage_ = 0;
   std::map<int, std::unique_ptr<QStringDecoder>> decoders_;
 
-  QString text_;
+  TextBuffer text_;
   bool surrogates_ = false;  // text_ holds a surrogate unit, which may be unpaired
   std::vector<std::pair<int, CharFormat>> spans_;
 
   // font table
   QHash<int, int> fontIndex_;  // \fN number -> index in fonts_
+  // The code page of each of the first fonts by number, -1 where there is none: looked up on every \f.
+  std::array<int, 256> smallFontCodePage_ = [] {
+    std::array<int, 256> none;
+    none.fill(-1);
+    return none;
+  }();
   std::vector<FontEntry> fonts_;
   int fontNumber_ = -1;
   int fontCharset_ = 0;
@@ -331,14 +386,13 @@ AttributedString Parser::run() {
   if (!stack_.empty() || overflow_ > 0) warn(QStringLiteral("%1 groups left open").arg(stack_.size() + std::size_t(overflow_)));
 
   // Unpaired surrogates are not text; they would turn into garbage on the way to UTF-8.
-  const char16_t* units = reinterpret_cast<const char16_t*>(text_.constData());
+  char16_t* units = text_.data();
   for (qsizetype i = 0, n = surrogates_ ? text_.size() : 0; i < n; ++i) {
     if (!QChar::isSurrogate(units[i])) continue;
     if (QChar::isHighSurrogate(units[i]) && i + 1 < n && QChar::isLowSurrogate(units[i + 1])) {
       ++i;
     } else {
-      text_[i] = QChar(0xFFFD);
-      units = reinterpret_cast<const char16_t*>(text_.constData());
+      units[i] = 0xFFFD;
     }
   }
 
@@ -363,7 +417,7 @@ AttributedString Parser::run() {
     }
     runs.emplace_back(span.first, it->second);
   }
-  return AttributedString::fromSharedRuns(text_, std::move(runs), distinct);
+  return AttributedString::fromSharedRuns(text_.take(), std::move(runs), distinct);
 }
 
 void Parser::openGroup() {
@@ -688,8 +742,12 @@ void Parser::controlWord() {
     case Word::DefaultFont: defaultFont_ = value; return;
     case Word::F: {
       s.format.font = value;
-      const auto it = fontIndex_.constFind(value);
-      s.fontCodePage = it == fontIndex_.constEnd() ? 0 : fonts_[std::size_t(*it)].codePage;
+      if (value >= 0 && value < int(smallFontCodePage_.size())) {
+        s.fontCodePage = std::max(0, smallFontCodePage_[std::size_t(value)]);
+      } else {
+        const auto it = fontIndex_.constFind(value);
+        s.fontCodePage = it == fontIndex_.constEnd() ? 0 : fonts_[std::size_t(*it)].codePage;
+      }
       return;
     }
     case Word::Fs: s.format.sizeMilli = hasParam ? clampInt(param, 0, 2 * 100000) * 500 : 24 * 500; return;
@@ -772,13 +830,13 @@ void Parser::appendText(char16_t c, const CharFormat& format) {
   if (spans_.empty() || !(spans_.back().second == format)) spans_.push_back({0, format});
   ++spans_.back().first;
   surrogates_ = surrogates_ || QChar::isSurrogate(c);
-  text_.append(QChar(c));
+  text_.append(c);
 }
 
 void Parser::appendAscii(const char* from, const char* to, const CharFormat& format) {
   if (spans_.empty() || !(spans_.back().second == format)) spans_.push_back({0, format});
   spans_.back().first += int(to - from);
-  text_.append(QLatin1String(from, qsizetype(to - from)));
+  text_.appendAscii(from, qsizetype(to - from));
 }
 
 void Parser::put(char16_t c) {
@@ -840,8 +898,7 @@ void Parser::addByte(char b) {
   pendingBytes_ += b;
 }
 
-void Parser::flushBytes() {
-  if (pendingBytes_.isEmpty()) return;
+void Parser::decodePendingBytes() {
   const QByteArray bytes = std::exchange(pendingBytes_, QByteArray());
   auto& decoder = decoders_[pendingCodePage_];
   if (!decoder) {
@@ -875,6 +932,7 @@ void Parser::commitFont() {
   }
   fontIndex_.insert(fontNumber_, int(fonts_.size()));
   fonts_.push_back(FontEntry{name, family, codePageOfCharset(fontCharset_), std::nullopt});
+  if (fontNumber_ < int(smallFontCodePage_.size())) smallFontCodePage_[std::size_t(fontNumber_)] = fonts_.back().codePage;
   fontNumber_ = -1;
 }
 

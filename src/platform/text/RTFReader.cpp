@@ -43,6 +43,16 @@ struct CharFormat {
   friend bool operator==(const CharFormat&, const CharFormat&) = default;
 };
 
+std::uint32_t hashOf(const CharFormat& f) {
+  std::uint32_t h = std::uint32_t(f.font) * 0x9E3779B1u;
+  h = (h ^ std::uint32_t(f.sizeMilli)) * 0x85EBCA6Bu;
+  h = (h ^ std::uint32_t(f.color) ^ (std::uint32_t(std::uint8_t(f.bold)) << 8) ^
+       (std::uint32_t(std::uint8_t(f.italic)) << 16) ^ (std::uint32_t(f.underline) << 24) ^
+       (std::uint32_t(f.strike) << 25)) * 0xC2B2AE35u;
+  h = (h ^ std::uint32_t(f.link) ^ (std::uint32_t(f.paragraph) << 12) ^ (std::uint32_t(f.attachment) << 20)) * 0x27D4EB2Fu;
+  return h ^ (h >> 16);
+}
+
 struct State {
   CharFormat format;
   Dest dest = Dest::Text;
@@ -94,13 +104,18 @@ class WordTable {
   explicit WordTable(Fill fill) {
     fill(*this);
   }
+  // FNV-1a, one letter at a time, so that the reader can hash a name while it scans it.
+  static constexpr std::uint32_t kHashStart = 2166136261u;
+  static std::uint32_t hashStep(std::uint32_t h, char c) { return (h ^ std::uint8_t(c)) * 16777619u; }
+
   void emplace(std::string_view name, WordInfo info) {
-    std::size_t i = hash(name) & kMask;
+    std::size_t i = slotOf(hash(name));
     while (!slots_[i].name.empty()) i = (i + 1) & kMask;
     slots_[i] = {name, info};
   }
-  const WordInfo* find(std::string_view name) const {
-    for (std::size_t i = hash(name) & kMask;; i = (i + 1) & kMask) {
+  // `hashed` is the name's hash: hashStep over its letters from kHashStart.
+  const WordInfo* find(std::string_view name, std::uint32_t hashed) const {
+    for (std::size_t i = slotOf(hashed);; i = (i + 1) & kMask) {
       const Slot& slot = slots_[i];
       if (slot.name.empty()) return nullptr;
       // Compared by hand: the names are a few letters, shorter than a call to memcmp.
@@ -117,11 +132,12 @@ class WordTable {
     }
     return true;
   }
-  static std::size_t hash(std::string_view name) {
-    std::uint32_t h = 2166136261u;  // FNV-1a
-    for (char c : name) h = (h ^ std::uint8_t(c)) * 16777619u;
-    return h ^ (h >> 15);
+  static std::uint32_t hash(std::string_view name) {
+    std::uint32_t h = kHashStart;
+    for (char c : name) h = hashStep(h, c);
+    return h;
   }
+  static std::size_t slotOf(std::uint32_t h) { return (h ^ (h >> 15)) & kMask; }
   struct Slot {
     std::string_view name;
     WordInfo info{Word::Skip};
@@ -402,20 +418,29 @@ AttributedString Parser::run() {
   // Formats that come to the same attributes share them too, so that neighbours merge cheaply.
   std::vector<std::pair<CharFormat, AttributedString::SharedAttributes>> known;
   bool distinct = true;  // equal attributes share one pointer, until the list of known formats overflows
+  // Where in `known` each format was last found, by a hash of it, -1 for none: runs go back and forth
+  // between a few formats, and this spares going through the list for each.
+  std::array<int, 32> lastSeen;
+  lastSeen.fill(-1);
   for (const auto& span : spans_) {
     const CharFormat& format = span.second;  // not a structured binding: lambdas below capture it
-    auto it = std::find_if(known.begin(), known.end(), [&](const auto& k) { return k.first == format; });
-    if (it == known.end()) {
-      if (known.size() >= 64) {
-        known.clear();
-        distinct = false;
+    int& seen = lastSeen[hashOf(format) % lastSeen.size()];
+    if (seen < 0 || !(known[std::size_t(seen)].first == format)) {
+      auto it = std::find_if(known.begin(), known.end(), [&](const auto& k) { return k.first == format; });
+      if (it == known.end()) {
+        if (known.size() >= 64) {
+          known.clear();
+          lastSeen.fill(-1);
+          distinct = false;
+        }
+        TextAttributes attributes = attributesOf(format);
+        const auto same = std::find_if(known.begin(), known.end(), [&](const auto& k) { return *k.second == attributes; });
+        known.emplace_back(format, same != known.end() ? same->second : AttributedString::share(std::move(attributes)));
+        it = known.end() - 1;
       }
-      TextAttributes attributes = attributesOf(format);
-      const auto same = std::find_if(known.begin(), known.end(), [&](const auto& k) { return *k.second == attributes; });
-      known.emplace_back(format, same != known.end() ? same->second : AttributedString::share(std::move(attributes)));
-      it = known.end() - 1;
+      seen = int(it - known.begin());
     }
-    runs.emplace_back(span.first, it->second);
+    runs.emplace_back(span.first, known[std::size_t(seen)].second);
   }
   return AttributedString::fromSharedRuns(text_.take(), std::move(runs), distinct);
 }
@@ -585,9 +610,17 @@ void Parser::controlSymbol(char c) {
   }
 }
 
+// The letters of control words.
+constexpr std::array<bool, 256> kLetter = [] {
+  std::array<bool, 256> table{};
+  for (int c = 'a'; c <= 'z'; ++c) table[std::size_t(c)] = table[std::size_t(c - 'a' + 'A')] = true;
+  return table;
+}();
+
 void Parser::controlWord() {
   const char* nameStart = p_;
-  while (p_ < end_ && ((*p_ >= 'a' && *p_ <= 'z') || (*p_ >= 'A' && *p_ <= 'Z'))) ++p_;
+  std::uint32_t hashed = WordTable::kHashStart;
+  while (p_ < end_ && kLetter[static_cast<unsigned char>(*p_)]) hashed = WordTable::hashStep(hashed, *p_++);
   const std::string_view name(nameStart, std::size_t(p_ - nameStart));
   bool hasParam = false;
   long param = 0;
@@ -608,7 +641,7 @@ void Parser::controlWord() {
   nextIsIgnorable_ = false;
   if (stack_.empty()) return;
 
-  const WordInfo* found = name.size() <= 32 ? words().find(name) : nullptr;
+  const WordInfo* found = name.size() <= 32 ? words().find(name, hashed) : nullptr;
   const Word word = found ? found->word : Word::Skip;
   const bool known = found != nullptr;
 

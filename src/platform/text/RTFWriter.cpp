@@ -24,13 +24,15 @@ class Buffer {
   explicit Buffer(qsizetype capacity) {
     bytes_.resize(std::max<qsizetype>(capacity, 64));
     p_ = bytes_.data();
+    end_ = p_ + bytes_.size();
   }
   // Room for at least `n` more bytes, for writing through cursor().
   char* cursor(qsizetype n) {
-    if (bytes_.size() - used() < n) {
+    if (end_ - p_ < n) {
       const qsizetype at = used();
       bytes_.resize(std::max(bytes_.size() * 2, at + n));
       p_ = bytes_.data() + at;
+      end_ = bytes_.data() + bytes_.size();
     }
     return p_;
   }
@@ -51,13 +53,14 @@ class Buffer {
   Buffer& operator+=(const Buffer& s) { return append(s.bytes_.constData(), std::size_t(s.used())); }
   QByteArray take() {
     bytes_.resize(used());
-    p_ = nullptr;
+    p_ = end_ = nullptr;
     return std::move(bytes_);
   }
 
  private:
   QByteArray bytes_;
   char* p_ = nullptr;
+  char* end_ = nullptr;  // the end of bytes_, where cursor() must grow it
 };
 
 void appendInt(Buffer& out, long long value) {

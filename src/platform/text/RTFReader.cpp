@@ -10,6 +10,9 @@
 #include <memory>
 #include <string_view>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/log/Logger.h"
 
@@ -239,7 +242,15 @@ class TextBuffer {
   void appendAscii(const char* from, qsizetype n) {
     if (capacity_ - size_ < n) grow(std::max(capacity_ * 2, size_ + n));
     char16_t* to = units_ + size_;
-    for (qsizetype i = 0; i < n; ++i) to[i] = char16_t(static_cast<unsigned char>(from[i]));
+    qsizetype i = 0;
+#ifdef __SSE2__
+    for (; n - i >= 16; i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
+    }
+#endif
+    for (; i < n; ++i) to[i] = char16_t(static_cast<unsigned char>(from[i]));
     size_ += n;
   }
   char16_t* data() { return units_; }
@@ -535,6 +546,26 @@ constexpr std::array<bool, 256> kPlainAscii = [] {
   return table;
 }();
 
+// Where the plain ASCII that starts at `from` ends: the first byte that is no such text, or `to`.
+const char* plainAsciiEnd(const char* from, const char* to) {
+#ifdef __SSE2__
+  // Sixteen bytes at a time: a note's text is mostly long stretches of it.
+  while (to - from >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i stops = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\')), _mm_cmpeq_epi8(v, _mm_set1_epi8('{'))),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('}')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')))),
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_setzero_si128())));
+    // The high bit marks the bytes beyond ASCII.
+    const unsigned mask = unsigned(_mm_movemask_epi8(_mm_or_si128(stops, v)));
+    if (mask != 0) return from + __builtin_ctz(mask);
+    from += 16;
+  }
+#endif
+  while (from < to && kPlainAscii[static_cast<unsigned char>(*from)]) ++from;
+  return from;
+}
+
 void Parser::plainBytes() {
   // The common case: a stretch of ordinary text in the text destination, appended in one go.
   const char* q = p_;
@@ -542,8 +573,7 @@ void Parser::plainBytes() {
     if (skipCount_ == 0 && pendingBytes_.isEmpty() && kPlainAscii[static_cast<unsigned char>(*q)]) {
       const State& s = state();
       if (s.dest == Dest::Text || (s.dest == Dest::FieldInstruction && s.field >= 0)) {
-        const char* ascii = q;
-        while (ascii < end_ && kPlainAscii[static_cast<unsigned char>(*ascii)]) ++ascii;
+        const char* ascii = plainAsciiEnd(q, end_);
         if (s.dest == Dest::Text) {
           if (!s.dropText) appendAscii(q, ascii, s.format);
         } else {

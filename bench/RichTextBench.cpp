@@ -1,14 +1,18 @@
-// Saving a styled note as an RTFD package against the raw durable write of the same bytes, and the
-// speed of encoding and decoding a 100 KB styled note. Prints the ratios at the end.
+// Saving a styled note as an RTFD package against a raw durable replace of the same bytes (and an
+// in-place write), and the speed of encoding and decoding a 100 KB styled note. Prints the figures at
+// the end.
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <map>
 #include <string>
 
-#include "platform/foundation/AtomicWrite.h"
 #include "platform/log/Logger.h"
 #include "platform/text/RTFD.h"
 #include "platform/text/RTFReader.h"
@@ -156,37 +160,106 @@ void BM_SaveRTFDPackageNewMembers10KB(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveRTFDPackageNewMembers10KB)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// The baselines are written here with the system calls themselves, sharing no code with what they
+// are compared with, so that a slower (or faster) AtomicWrite cannot move its own yardstick.
+bool writeAll(int fd, const QByteArray& bytes) {
+  const char* p = bytes.constData();
+  qsizetype left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, std::size_t(left));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    left -= n;
+  }
+  return true;
+}
+
+// The least a durable replace of a file can do: a temporary file beside it, its data synced, renamed
+// over the file, the folder synced.
+bool rawDurableReplace(const QByteArray& path, const QByteArray& temporary, const QByteArray& folder,
+                       const QByteArray& bytes) {
+  const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  const bool written = writeAll(fd, bytes) && ::fdatasync(fd) == 0;
+  if (::close(fd) != 0 || !written || ::rename(temporary.constData(), path.constData()) != 0) {
+    ::unlink(temporary.constData());
+    return false;
+  }
+  const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  const bool synced = ::fsync(dir) == 0;
+  ::close(dir);
+  return synced;
+}
+
+// Cheaper still and not all-or-nothing: the bytes written over the file where it is, then synced.
+bool rawInPlaceWrite(const QByteArray& path, const QByteArray& bytes) {
+  const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  const bool ok = writeAll(fd, bytes) && ::ftruncate(fd, off_t(bytes.size())) == 0 && ::fdatasync(fd) == 0;
+  return ::close(fd) == 0 && ok;
+}
+
+struct RawPaths {
+  explicit RawPaths(const QString& name)
+      : path(QFile::encodeName(scratch().filePath(name))),
+        temporary(QFile::encodeName(scratch().filePath(QStringLiteral(".") + name + QStringLiteral(".tmp")))),
+        folder(QFile::encodeName(scratch().path())) {}
+  QByteArray path, temporary, folder;
+};
+
 void BM_RawDurableWrite10KB(benchmark::State& state) {
-  const QString path = scratch().filePath("Raw.rtf");
+  const RawPaths raw(QStringLiteral("Raw.rtf"));
   const QByteArray bytes = RTFWriter::write(smallNote());
   for (auto _ : state) {
-    if (!AtomicWrite::writeFile(path, bytes)) state.SkipWithError("write failed");
+    if (!rawDurableReplace(raw.path, raw.temporary, raw.folder, bytes)) state.SkipWithError("write failed");
   }
 }
 BENCHMARK(BM_RawDurableWrite10KB)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// The two writes taken in turns, so that both see the same disk: other work on the machine makes
-// sync times swing by several times from one second to the next.
-void BM_PackageBesideRaw10KB(benchmark::State& state) {
-  const QString packagePath = scratch().filePath("Turns.rtfd");
-  const QString rawPath = scratch().filePath("Turns.rtf");
+// A save and the raw writes taken in turns, so that all see the same disk: other work on the machine
+// makes sync times swing by several times from one second to the next. `note(i)` is the note the
+// i-th save writes.
+void packageBesideRaw(benchmark::State& state, const QString& packageName, const AttributedString& (*note)(std::int64_t)) {
+  const QString packagePath = scratch().filePath(packageName);
+  const RawPaths raw(QStringLiteral("Turns.rtf"));
+  const QByteArray inPlacePath = QFile::encodeName(scratch().filePath(QStringLiteral("InPlace.rtf")));
   const QByteArray bytes = RTFWriter::write(smallNote());
   double package = 0;
-  double raw = 0;
+  double replace = 0;
+  double inPlace = 0;
+  std::int64_t i = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
-    if (!RTFD::write(packagePath, smallNote())) state.SkipWithError("package write failed");
+    if (!RTFD::write(packagePath, note(i++))) state.SkipWithError("package write failed");
     const auto t1 = std::chrono::steady_clock::now();
-    if (!AtomicWrite::writeFile(rawPath, bytes)) state.SkipWithError("write failed");
+    if (!rawDurableReplace(raw.path, raw.temporary, raw.folder, bytes)) state.SkipWithError("write failed");
     const auto t2 = std::chrono::steady_clock::now();
+    if (!rawInPlaceWrite(inPlacePath, bytes)) state.SkipWithError("write failed");
+    const auto t3 = std::chrono::steady_clock::now();
     package += std::chrono::duration<double>(t1 - t0).count();
-    raw += std::chrono::duration<double>(t2 - t1).count();
+    replace += std::chrono::duration<double>(t2 - t1).count();
+    inPlace += std::chrono::duration<double>(t3 - t2).count();
   }
-  state.counters["package_us"] = package / double(state.iterations()) * 1e6;
-  state.counters["raw_us"] = raw / double(state.iterations()) * 1e6;
-  state.counters["ratio"] = raw > 0 ? package / raw : 0;
+  const double n = double(state.iterations());
+  state.counters["package_us"] = package / n * 1e6;
+  state.counters["raw_us"] = replace / n * 1e6;
+  state.counters["in_place_us"] = inPlace / n * 1e6;
+  state.counters["ratio"] = replace > 0 ? package / replace : 0;
 }
+
+// Text changed, attachments as they were: nearly every save.
+const AttributedString& sameMembers(std::int64_t) { return smallNote(); }
+// Every save adds the picture or drops it again, so the package's members change each time.
+const AttributedString& changingMembers(std::int64_t i) { return i % 2 ? smallNote() : smallNoteWithPicture(); }
+
+void BM_PackageBesideRaw10KB(benchmark::State& state) { packageBesideRaw(state, QStringLiteral("Turns.rtfd"), sameMembers); }
 BENCHMARK(BM_PackageBesideRaw10KB)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
+void BM_PackageNewMembersBesideRaw10KB(benchmark::State& state) {
+  packageBesideRaw(state, QStringLiteral("TurnsChanging.rtfd"), changingMembers);
+}
+BENCHMARK(BM_PackageNewMembersBesideRaw10KB)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
 
 void BM_Encode(benchmark::State& state, const AttributedString& (*note)()) {
   qint64 bytes = 0;
@@ -222,7 +295,7 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       f.secondsPerIteration = run.real_accumulated_time / double(run.iterations);
       const auto rate = run.counters.find("bytes_per_second");
       if (rate != run.counters.end()) f.bytesPerSecond = rate->second;
-      for (const char* name : {"package_us", "raw_us", "ratio"}) {
+      for (const char* name : {"package_us", "raw_us", "in_place_us", "ratio"}) {
         const auto it = run.counters.find(name);
         if (it != run.counters.end()) f.counters[name] = it->second;
       }
@@ -258,18 +331,22 @@ int main(int argc, char** argv) {
   const auto* encodeFragmented = find("BM_Encode/Fragmented100KB");
   const auto* decodeFragmented = find("BM_Decode/Fragmented100KB");
   std::printf("\n");
-  const auto* turns = find("BM_PackageBesideRaw10KB");
-  if (turns && turns->counters.count("ratio")) {
-    std::printf("RTFD package save / raw durable write (10 KB note, taken in turns): %.2fx (target <= 1.5x; %.0f us vs %.0f us)\n",
-                turns->counters.at("ratio"), turns->counters.at("package_us"), turns->counters.at("raw_us"));
+  for (const auto& [prefix, what] : {std::pair{"BM_PackageBesideRaw10KB", "a save of the text alone"},
+                                      std::pair{"BM_PackageNewMembersBesideRaw10KB", "a save that adds or drops an attachment"}}) {
+    const auto* turns = find(prefix);
+    if (!turns || !turns->counters.count("ratio")) continue;
+    std::printf("RTFD package save / raw durable replace (10 KB note, %s, taken in turns): %.2fx (target <= 1.5x; "
+                "%.0f us vs %.0f us; in-place write + fdatasync %.0f us)\n",
+                what, turns->counters.at("ratio"), turns->counters.at("package_us"), turns->counters.at("raw_us"),
+                turns->counters.at("in_place_us"));
   }
   if (package && raw && raw->secondsPerIteration > 0) {
-    std::printf("  (the same, measured one after the other: %.2fx; %.0f us vs %.0f us)\n",
+    std::printf("  (a save of the text alone, measured one after the other: %.2fx; %.0f us vs %.0f us)\n",
                 package->secondsPerIteration / raw->secondsPerIteration, package->secondsPerIteration * 1e6,
                 raw->secondsPerIteration * 1e6);
   }
   if (changing && raw && raw->secondsPerIteration > 0) {
-    std::printf("  (a save that adds or drops an attachment, whole package replaced: %.2fx, %.0f us)\n",
+    std::printf("  (a save that adds or drops an attachment, measured one after the other: %.2fx, %.0f us)\n",
                 changing->secondsPerIteration / raw->secondsPerIteration, changing->secondsPerIteration * 1e6);
   }
   if (encode) {
@@ -281,7 +358,8 @@ int main(int argc, char** argv) {
                 decode->bytesPerSecond / 1e6);
   }
   if (encodeFragmented && decodeFragmented) {
-    std::printf("  (worst case, a style change every 8 characters: encode %.3f ms, %.0f MB/s; decode %.3f ms, %.0f MB/s)\n",
+    std::printf("worst case, a style change every 8 characters: encode %.3f ms, %.0f MB/s (target <= 0.5 ms); "
+                "decode %.3f ms, %.0f MB/s (target <= 1 ms)\n",
                 encodeFragmented->secondsPerIteration * 1e3, encodeFragmented->bytesPerSecond / 1e6,
                 decodeFragmented->secondsPerIteration * 1e3, decodeFragmented->bytesPerSecond / 1e6);
   }

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/FileName.h"
@@ -67,10 +68,14 @@ bool syncFolder(FileSystem& fs, const QString& folder, QString* error) {
   return true;
 }
 
-// Creates `path` exclusively and writes all of `data` to it, synced to disk.
-bool writeNewFile(FileSystem& fs, const QString& path, const QByteArray& data, QString* error) {
+// Creates `path` exclusively and writes all of `data` to it; the file is still to be synced. Returns
+// its descriptor, or -1 (the file closed) on failure.
+int createAndWrite(FileSystem& fs, const QString& path, const QByteArray& data, QString* error) {
   const int fd = fs.open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-  if (fd < 0) return fail(error, QStringLiteral("cannot create %1").arg(path), errno);
+  if (fd < 0) {
+    fail(error, QStringLiteral("cannot create %1").arg(path), errno);
+    return -1;
+  }
   const char* p = data.constData();
   qsizetype left = data.size();
   while (left > 0) {
@@ -79,11 +84,17 @@ bool writeNewFile(FileSystem& fs, const QString& path, const QByteArray& data, Q
     if (n <= 0) {
       const int err = n < 0 ? errno : EIO;
       fs.close(fd);
-      return fail(error, QStringLiteral("cannot write %1").arg(path), err);
+      fail(error, QStringLiteral("cannot write %1").arg(path), err);
+      return -1;
     }
     p += n;
     left -= n;
   }
+  return fd;
+}
+
+// Syncs the data of the file written as `fd` and closes it, whatever happens.
+bool syncAndClose(FileSystem& fs, int fd, const QString& path, QString* error) {
   if (fs.fdatasync(fd) != 0) {
     const int err = errno;
     fs.close(fd);
@@ -91,6 +102,45 @@ bool writeNewFile(FileSystem& fs, const QString& path, const QByteArray& data, Q
   }
   if (fs.close(fd) != 0) return fail(error, QStringLiteral("cannot close %1").arg(path), errno);
   return true;
+}
+
+// Creates `path` exclusively and writes all of `data` to it, synced to disk.
+bool writeNewFile(FileSystem& fs, const QString& path, const QByteArray& data, QString* error) {
+  const int fd = createAndWrite(fs, path, data, error);
+  return fd >= 0 && syncAndClose(fs, fd, path, error);
+}
+
+// Writes every member of a new package into `folder`, synced to disk. All of them are written before
+// any is synced, and each one's write-out is started as soon as its bytes are in: the first sync then
+// finds the others' data on its way and commits their blocks with its own, where syncing one file
+// after the other costs the file system one commit each.
+bool writeMembers(FileSystem& fs, const QString& folder, const std::map<QString, QByteArray>& files, QString* error) {
+  constexpr std::size_t kBatch = 32;  // open files at a time: packages may hold many attachments
+  std::vector<std::pair<int, QString>> open;
+  auto syncOpen = [&] {
+    bool ok = true;
+    for (const auto& [fd, path] : open) {
+      if (!ok) {
+        fs.close(fd);
+      } else {
+        ok = syncAndClose(fs, fd, path, error);
+      }
+    }
+    open.clear();
+    return ok;
+  };
+  for (const auto& [name, bytes] : files) {
+    const QString path = folder + QLatin1Char('/') + name;
+    const int fd = createAndWrite(fs, path, bytes, error);
+    if (fd < 0) {
+      for (const auto& written : open) fs.close(written.first);
+      return false;
+    }
+    fs.startWriteback(fd);
+    open.emplace_back(fd, path);
+    if (open.size() == kBatch && !syncOpen()) return false;
+  }
+  return syncOpen();
 }
 
 // Removes the folder open as `fd` (which this takes) and everything in it, without following links.
@@ -316,14 +366,7 @@ bool writePackage(const QString& path, const std::map<QString, QByteArray>& file
   if (fs.mkdir(native(temp).constData(), 0777) != 0) {
     return fail(error, QStringLiteral("cannot create %1").arg(temp), errno);
   }
-  bool ok = true;
-  for (const auto& [name, bytes] : files) {
-    if (!writeNewFile(fs, temp + QLatin1Char('/') + name, bytes, error)) {
-      ok = false;
-      break;
-    }
-  }
-  ok = ok && syncFolder(fs, temp, error) && replaceItem(fs, temp, path, error);
+  const bool ok = writeMembers(fs, temp, files, error) && syncFolder(fs, temp, error) && replaceItem(fs, temp, path, error);
   if (!ok) {
     removeItem(temp);
     return false;

@@ -38,6 +38,8 @@ int FileSystem::renameExchange(const char* a, const char* b) {
 
 int FileSystem::mkdir(const char* path, mode_t mode) { return ::mkdir(path, mode); }
 
+void FileSystem::startWriteback(int fd) { ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); }
+
 FileSystem& FileSystem::current() {
   static FileSystem real;
   return g_override ? *g_override : real;

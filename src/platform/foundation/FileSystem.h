@@ -20,6 +20,8 @@ class FileSystem {
   // Swaps two existing paths atomically; fails with EINVAL/ENOSYS where the file system cannot.
   virtual int renameExchange(const char* a, const char* b);
   virtual int mkdir(const char* path, mode_t mode);
+  // Starts writing `fd`'s data out without waiting for it: only a hint, which durability never rests on.
+  virtual void startWriteback(int fd);
 
   // The instance in use; the real system calls unless a test installed another.
   static FileSystem& current();

@@ -62,7 +62,8 @@ AttributedString AttributedString::fromRuns(const QString& text, std::vector<Run
   return result;
 }
 
-AttributedString AttributedString::fromSharedRuns(const QString& text, std::vector<std::pair<int, SharedAttributes>> runs) {
+AttributedString AttributedString::fromSharedRuns(const QString& text, std::vector<std::pair<int, SharedAttributes>> runs,
+                                                  bool distinct) {
   AttributedString result;
   result.text_ = text;
   qsizetype total = 0;
@@ -79,7 +80,7 @@ AttributedString AttributedString::fromSharedRuns(const QString& text, std::vect
   }
   result.spans_.reserve(runs.size());
   for (auto& [length, attributes] : runs) result.spans_.push_back({length, std::move(attributes)});
-  result.normalize();
+  result.normalize(distinct);
   return result;
 }
 
@@ -132,13 +133,14 @@ std::size_t AttributedString::splitAt(int index) {
   return spans_.size();
 }
 
-void AttributedString::normalize() {
+void AttributedString::normalize(bool distinct) {
   // In place: a decoded note has thousands of spans, and a second array of them costs more than the
   // merging itself.
   std::size_t kept = 0;
   for (std::size_t i = 0; i < spans_.size(); ++i) {
     if (spans_[i].length <= 0) continue;
-    if (kept > 0 && same(spans_[kept - 1].attributes, spans_[i].attributes)) {
+    const SharedAttributes& before = kept > 0 ? spans_[kept - 1].attributes : spans_[i].attributes;
+    if (kept > 0 && (distinct ? before == spans_[i].attributes : same(before, spans_[i].attributes))) {
       spans_[kept - 1].length += spans_[i].length;
     } else {
       if (kept != i) spans_[kept] = std::move(spans_[i]);

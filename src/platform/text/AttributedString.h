@@ -110,8 +110,10 @@ class AttributedString {
   using SharedAttributes = std::shared_ptr<const TextAttributes>;
   static SharedAttributes share(TextAttributes attributes);
   // Like fromRuns, for decoders that already share their attributes: `runs` are lengths in order,
-  // which must add up to the length of `text`, and no attributes may be null.
-  static AttributedString fromSharedRuns(const QString& text, std::vector<std::pair<int, SharedAttributes>> runs);
+  // which must add up to the length of `text`, and no attributes may be null. With `distinct`, the
+  // caller promises that equal attributes are always the same pointer, which spares comparing them.
+  static AttributedString fromSharedRuns(const QString& text, std::vector<std::pair<int, SharedAttributes>> runs,
+                                         bool distinct = false);
 
   AttributedString substring(TextRange range) const;
 
@@ -147,7 +149,8 @@ class AttributedString {
   bool validRange(TextRange range) const;
   // Splits spans so that a span boundary falls at `index`; returns the index of the span starting there.
   std::size_t splitAt(int index);
-  void normalize();
+  // With `distinct`, equal attributes are known to share one pointer.
+  void normalize(bool distinct = false);
 
   QString text_;
   std::vector<Span> spans_;

@@ -3,12 +3,16 @@
 #include <QHash>
 #include <QStringDecoder>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string_view>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/log/Logger.h"
 
@@ -41,6 +45,16 @@ struct CharFormat {
   int attachment = -1;  // index into attachments_
   friend bool operator==(const CharFormat&, const CharFormat&) = default;
 };
+
+std::uint32_t hashOf(const CharFormat& f) {
+  std::uint32_t h = std::uint32_t(f.font) * 0x9E3779B1u;
+  h = (h ^ std::uint32_t(f.sizeMilli)) * 0x85EBCA6Bu;
+  h = (h ^ std::uint32_t(f.color) ^ (std::uint32_t(std::uint8_t(f.bold)) << 8) ^
+       (std::uint32_t(std::uint8_t(f.italic)) << 16) ^ (std::uint32_t(f.underline) << 24) ^
+       (std::uint32_t(f.strike) << 25)) * 0xC2B2AE35u;
+  h = (h ^ std::uint32_t(f.link) ^ (std::uint32_t(f.paragraph) << 12) ^ (std::uint32_t(f.attachment) << 20)) * 0x27D4EB2Fu;
+  return h ^ (h >> 16);
+}
 
 struct State {
   CharFormat format;
@@ -93,27 +107,40 @@ class WordTable {
   explicit WordTable(Fill fill) {
     fill(*this);
   }
+  // FNV-1a, one letter at a time, so that the reader can hash a name while it scans it.
+  static constexpr std::uint32_t kHashStart = 2166136261u;
+  static std::uint32_t hashStep(std::uint32_t h, char c) { return (h ^ std::uint8_t(c)) * 16777619u; }
+
   void emplace(std::string_view name, WordInfo info) {
-    std::size_t i = hash(name) & kMask;
+    std::size_t i = slotOf(hash(name));
     while (!slots_[i].name.empty()) i = (i + 1) & kMask;
     slots_[i] = {name, info};
   }
-  const WordInfo* find(std::string_view name) const {
-    for (std::size_t i = hash(name) & kMask;; i = (i + 1) & kMask) {
+  // `hashed` is the name's hash: hashStep over its letters from kHashStart.
+  const WordInfo* find(std::string_view name, std::uint32_t hashed) const {
+    for (std::size_t i = slotOf(hashed);; i = (i + 1) & kMask) {
       const Slot& slot = slots_[i];
       if (slot.name.empty()) return nullptr;
-      if (slot.name == name) return &slot.info;
+      // Compared by hand: the names are a few letters, shorter than a call to memcmp.
+      if (slot.name.size() == name.size() && sameLetters(slot.name.data(), name.data(), name.size())) return &slot.info;
     }
   }
 
  private:
   static constexpr std::size_t kSize = 512;  // a power of two, well over the words we know
   static constexpr std::size_t kMask = kSize - 1;
-  static std::size_t hash(std::string_view name) {
-    std::uint32_t h = 2166136261u;  // FNV-1a
-    for (char c : name) h = (h ^ std::uint8_t(c)) * 16777619u;
-    return h ^ (h >> 15);
+  static bool sameLetters(const char* a, const char* b, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
   }
+  static std::uint32_t hash(std::string_view name) {
+    std::uint32_t h = kHashStart;
+    for (char c : name) h = hashStep(h, c);
+    return h;
+  }
+  static std::size_t slotOf(std::uint32_t h) { return (h ^ (h >> 15)) & kMask; }
   struct Slot {
     std::string_view name;
     WordInfo info{Word::Skip};
@@ -201,11 +228,58 @@ QByteArray converterName(int codePage) {
   return "cp" + QByteArray::number(codePage);
 }
 
+// The decoded text, grown a character or a stretch of ASCII at a time, thousands of times per note:
+// QString's appends check for sharing and room and convert on every call, so characters go in through
+// a raw pointer instead.
+class TextBuffer {
+ public:
+  void reserve(qsizetype n) { grow(n); }
+  qsizetype size() const { return size_; }
+  void append(char16_t c) {
+    if (size_ == capacity_) grow(capacity_ * 2 + 16);
+    units_[size_++] = c;
+  }
+  void appendAscii(const char* from, qsizetype n) {
+    if (capacity_ - size_ < n) grow(std::max(capacity_ * 2, size_ + n));
+    char16_t* to = units_ + size_;
+    qsizetype i = 0;
+#ifdef __SSE2__
+    for (; n - i >= 16; i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 8), _mm_unpackhi_epi8(v, _mm_setzero_si128()));
+    }
+#endif
+    for (; i < n; ++i) to[i] = char16_t(static_cast<unsigned char>(from[i]));
+    size_ += n;
+  }
+  char16_t* data() { return units_; }
+  QString take() {
+    text_.resize(size_);
+    units_ = nullptr;
+    size_ = capacity_ = 0;
+    return std::move(text_);
+  }
+
+ private:
+  void grow(qsizetype capacity) {
+    text_.resize(capacity);
+    units_ = reinterpret_cast<char16_t*>(text_.data());
+    capacity_ = capacity;
+  }
+  QString text_;
+  char16_t* units_ = nullptr;
+  qsizetype size_ = 0;
+  qsizetype capacity_ = 0;
+};
+
 class Parser {
  public:
   explicit Parser(const QByteArray& bytes)
       : p_(bytes.constData()), end_(bytes.constData() + bytes.size()) {
     text_.reserve(bytes.size());
+    // Room for a change of style every 8 bytes of file, as far as a note's text goes.
+    spans_.reserve(std::size_t(std::min<qsizetype>(bytes.size() / 8, qsizetype(1) << 16)));
   }
 
   AttributedString run();
@@ -226,7 +300,11 @@ class Parser {
     for (QChar c : s) put(c.unicode());
   }
   void addByte(char b);
-  void flushBytes();
+  // Decodes the bytes held for the current code page; nearly always there are none.
+  void flushBytes() {
+    if (!pendingBytes_.isEmpty()) decodePendingBytes();
+  }
+  void decodePendingBytes();
   void unicode(long value);
   void appendText(char16_t c, const CharFormat& format);
   void appendAscii(const char* from, const char* to, const CharFormat& format);
@@ -258,11 +336,18 @@ class Parser {
   int pendingCodePage_ = 0;
   std::map<int, std::unique_ptr<QStringDecoder>> decoders_;
 
-  QString text_;
+  TextBuffer text_;
+  bool surrogates_ = false;  // text_ holds a surrogate unit, which may be unpaired
   std::vector<std::pair<int, CharFormat>> spans_;
 
   // font table
   QHash<int, int> fontIndex_;  // \fN number -> index in fonts_
+  // The code page of each of the first fonts by number, -1 where there is none: looked up on every \f.
+  std::array<int, 256> smallFontCodePage_ = [] {
+    std::array<int, 256> none;
+    none.fill(-1);
+    return none;
+  }();
   std::vector<FontEntry> fonts_;
   int fontNumber_ = -1;
   int fontCharset_ = 0;
@@ -328,14 +413,13 @@ AttributedString Parser::run() {
   if (!stack_.empty() || overflow_ > 0) warn(QStringLiteral("%1 groups left open").arg(stack_.size() + std::size_t(overflow_)));
 
   // Unpaired surrogates are not text; they would turn into garbage on the way to UTF-8.
-  const char16_t* units = reinterpret_cast<const char16_t*>(text_.constData());
-  for (qsizetype i = 0, n = text_.size(); i < n; ++i) {
+  char16_t* units = text_.data();
+  for (qsizetype i = 0, n = surrogates_ ? text_.size() : 0; i < n; ++i) {
     if (!QChar::isSurrogate(units[i])) continue;
     if (QChar::isHighSurrogate(units[i]) && i + 1 < n && QChar::isLowSurrogate(units[i + 1])) {
       ++i;
     } else {
-      text_[i] = QChar(0xFFFD);
-      units = reinterpret_cast<const char16_t*>(text_.constData());
+      units[i] = 0xFFFD;
     }
   }
 
@@ -344,19 +428,32 @@ AttributedString Parser::run() {
   // A note uses a handful of formats over and over; work each out once and let its runs share it.
   // Formats that come to the same attributes share them too, so that neighbours merge cheaply.
   std::vector<std::pair<CharFormat, AttributedString::SharedAttributes>> known;
+  bool distinct = true;  // equal attributes share one pointer, until the list of known formats overflows
+  // Where in `known` each format was last found, by a hash of it, -1 for none: runs go back and forth
+  // between a few formats, and this spares going through the list for each.
+  std::array<int, 32> lastSeen;
+  lastSeen.fill(-1);
   for (const auto& span : spans_) {
     const CharFormat& format = span.second;  // not a structured binding: lambdas below capture it
-    auto it = std::find_if(known.begin(), known.end(), [&](const auto& k) { return k.first == format; });
-    if (it == known.end()) {
-      if (known.size() >= 64) known.clear();
-      TextAttributes attributes = attributesOf(format);
-      const auto same = std::find_if(known.begin(), known.end(), [&](const auto& k) { return *k.second == attributes; });
-      known.emplace_back(format, same != known.end() ? same->second : AttributedString::share(std::move(attributes)));
-      it = known.end() - 1;
+    int& seen = lastSeen[hashOf(format) % lastSeen.size()];
+    if (seen < 0 || !(known[std::size_t(seen)].first == format)) {
+      auto it = std::find_if(known.begin(), known.end(), [&](const auto& k) { return k.first == format; });
+      if (it == known.end()) {
+        if (known.size() >= 64) {
+          known.clear();
+          lastSeen.fill(-1);
+          distinct = false;
+        }
+        TextAttributes attributes = attributesOf(format);
+        const auto same = std::find_if(known.begin(), known.end(), [&](const auto& k) { return *k.second == attributes; });
+        known.emplace_back(format, same != known.end() ? same->second : AttributedString::share(std::move(attributes)));
+        it = known.end() - 1;
+      }
+      seen = int(it - known.begin());
     }
-    runs.emplace_back(span.first, it->second);
+    runs.emplace_back(span.first, known[std::size_t(seen)].second);
   }
-  return AttributedString::fromSharedRuns(text_, std::move(runs));
+  return AttributedString::fromSharedRuns(text_.take(), std::move(runs), distinct);
 }
 
 void Parser::openGroup() {
@@ -438,32 +535,52 @@ void Parser::skipGroup() {
   warn(QStringLiteral("truncated inside a skipped group"));
 }
 
+// Bytes that end a stretch of plain text: control words and symbols, groups, and the line ends and
+// NULs that are no text in RTF.
+constexpr bool endsPlainText(unsigned char c) { return c == '\\' || c == '{' || c == '}' || c == '\r' || c == '\n' || c == '\0'; }
+
+// ASCII that goes to the text as it stands, which is the same in every code page.
+constexpr std::array<bool, 256> kPlainAscii = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 0x80; ++c) table[std::size_t(c)] = !endsPlainText((unsigned char)c);
+  return table;
+}();
+
+// Where the plain ASCII that starts at `from` ends: the first byte that is no such text, or `to`.
+const char* plainAsciiEnd(const char* from, const char* to) {
+#ifdef __SSE2__
+  // Sixteen bytes at a time: a note's text is mostly long stretches of it.
+  while (to - from >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i stops = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\')), _mm_cmpeq_epi8(v, _mm_set1_epi8('{'))),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('}')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')))),
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_setzero_si128())));
+    // The high bit marks the bytes beyond ASCII.
+    const unsigned mask = unsigned(_mm_movemask_epi8(_mm_or_si128(stops, v)));
+    if (mask != 0) return from + __builtin_ctz(mask);
+    from += 16;
+  }
+#endif
+  while (from < to && kPlainAscii[static_cast<unsigned char>(*from)]) ++from;
+  return from;
+}
+
 void Parser::plainBytes() {
   // The common case: a stretch of ordinary text in the text destination, appended in one go.
-  const char* start = p_;
-  while (p_ < end_) {
-    const char c = *p_;
-    if (c == '\\' || c == '{' || c == '}' || c == '\r' || c == '\n' || c == '\0') break;
-    ++p_;
-  }
-  for (const char* q = start; q < p_;) {
-    if (skipCount_ == 0 && pendingBytes_.isEmpty() && state().dest == Dest::Text) {
-      // ASCII is the same in every code page and goes to the text as it stands.
-      const char* ascii = q;
-      while (ascii < p_ && static_cast<unsigned char>(*ascii) < 0x80) ++ascii;
-      if (ascii > q) {
-        if (!state().dropText) appendAscii(q, ascii, state().format);
-        q = ascii;
-        continue;
-      }
-    } else if (skipCount_ == 0 && pendingBytes_.isEmpty() && state().dest == Dest::FieldInstruction &&
-               state().field >= 0) {
-      const char* ascii = q;
-      while (ascii < p_ && static_cast<unsigned char>(*ascii) < 0x80) ++ascii;
-      if (ascii > q) {
-        QString& instruction = fields_[std::size_t(state().field)].instruction;
-        const qsizetype room = std::max<qsizetype>(0, kMaxFieldInstruction - instruction.size());
-        instruction.append(QLatin1String(q, std::min<qsizetype>(room, ascii - q)));
+  const char* q = p_;
+  while (q < end_ && !endsPlainText(static_cast<unsigned char>(*q))) {
+    if (skipCount_ == 0 && pendingBytes_.isEmpty() && kPlainAscii[static_cast<unsigned char>(*q)]) {
+      const State& s = state();
+      if (s.dest == Dest::Text || (s.dest == Dest::FieldInstruction && s.field >= 0)) {
+        const char* ascii = plainAsciiEnd(q, end_);
+        if (s.dest == Dest::Text) {
+          if (!s.dropText) appendAscii(q, ascii, s.format);
+        } else {
+          QString& instruction = fields_[std::size_t(s.field)].instruction;
+          const qsizetype room = std::max<qsizetype>(0, kMaxFieldInstruction - instruction.size());
+          instruction.append(QLatin1String(q, std::min<qsizetype>(room, ascii - q)));
+        }
         q = ascii;
         continue;
       }
@@ -480,6 +597,7 @@ void Parser::plainBytes() {
       put(char16_t(static_cast<unsigned char>(b)));
     }
   }
+  p_ = q;
 }
 
 void Parser::controlSymbol(char c) {
@@ -522,9 +640,17 @@ void Parser::controlSymbol(char c) {
   }
 }
 
+// The letters of control words.
+constexpr std::array<bool, 256> kLetter = [] {
+  std::array<bool, 256> table{};
+  for (int c = 'a'; c <= 'z'; ++c) table[std::size_t(c)] = table[std::size_t(c - 'a' + 'A')] = true;
+  return table;
+}();
+
 void Parser::controlWord() {
   const char* nameStart = p_;
-  while (p_ < end_ && ((*p_ >= 'a' && *p_ <= 'z') || (*p_ >= 'A' && *p_ <= 'Z'))) ++p_;
+  std::uint32_t hashed = WordTable::kHashStart;
+  while (p_ < end_ && kLetter[static_cast<unsigned char>(*p_)]) hashed = WordTable::hashStep(hashed, *p_++);
   const std::string_view name(nameStart, std::size_t(p_ - nameStart));
   bool hasParam = false;
   long param = 0;
@@ -545,7 +671,7 @@ void Parser::controlWord() {
   nextIsIgnorable_ = false;
   if (stack_.empty()) return;
 
-  const WordInfo* found = name.size() <= 32 ? words().find(name) : nullptr;
+  const WordInfo* found = name.size() <= 32 ? words().find(name, hashed) : nullptr;
   const Word word = found ? found->word : Word::Skip;
   const bool known = found != nullptr;
 
@@ -679,8 +805,12 @@ void Parser::controlWord() {
     case Word::DefaultFont: defaultFont_ = value; return;
     case Word::F: {
       s.format.font = value;
-      const auto it = fontIndex_.constFind(value);
-      s.fontCodePage = it == fontIndex_.constEnd() ? 0 : fonts_[std::size_t(*it)].codePage;
+      if (value >= 0 && value < int(smallFontCodePage_.size())) {
+        s.fontCodePage = std::max(0, smallFontCodePage_[std::size_t(value)]);
+      } else {
+        const auto it = fontIndex_.constFind(value);
+        s.fontCodePage = it == fontIndex_.constEnd() ? 0 : fonts_[std::size_t(*it)].codePage;
+      }
       return;
     }
     case Word::Fs: s.format.sizeMilli = hasParam ? clampInt(param, 0, 2 * 100000) * 500 : 24 * 500; return;
@@ -762,13 +892,14 @@ void Parser::unicode(long value) {
 void Parser::appendText(char16_t c, const CharFormat& format) {
   if (spans_.empty() || !(spans_.back().second == format)) spans_.push_back({0, format});
   ++spans_.back().first;
-  text_.append(QChar(c));
+  surrogates_ = surrogates_ || QChar::isSurrogate(c);
+  text_.append(c);
 }
 
 void Parser::appendAscii(const char* from, const char* to, const CharFormat& format) {
   if (spans_.empty() || !(spans_.back().second == format)) spans_.push_back({0, format});
   spans_.back().first += int(to - from);
-  text_.append(QLatin1String(from, qsizetype(to - from)));
+  text_.appendAscii(from, qsizetype(to - from));
 }
 
 void Parser::put(char16_t c) {
@@ -830,8 +961,7 @@ void Parser::addByte(char b) {
   pendingBytes_ += b;
 }
 
-void Parser::flushBytes() {
-  if (pendingBytes_.isEmpty()) return;
+void Parser::decodePendingBytes() {
   const QByteArray bytes = std::exchange(pendingBytes_, QByteArray());
   auto& decoder = decoders_[pendingCodePage_];
   if (!decoder) {
@@ -865,6 +995,7 @@ void Parser::commitFont() {
   }
   fontIndex_.insert(fontNumber_, int(fonts_.size()));
   fonts_.push_back(FontEntry{name, family, codePageOfCharset(fontCharset_), std::nullopt});
+  if (fontNumber_ < int(smallFontCodePage_.size())) smallFontCodePage_[std::size_t(fontNumber_)] = fonts_.back().codePage;
   fontNumber_ = -1;
 }
 

@@ -1,9 +1,14 @@
 #include "platform/text/RTFWriter.h"
 
 #include <QHash>
+#include <array>
+#include <cstdint>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <unordered_map>
 #include <vector>
 
@@ -19,13 +24,15 @@ class Buffer {
   explicit Buffer(qsizetype capacity) {
     bytes_.resize(std::max<qsizetype>(capacity, 64));
     p_ = bytes_.data();
+    end_ = p_ + bytes_.size();
   }
   // Room for at least `n` more bytes, for writing through cursor().
   char* cursor(qsizetype n) {
-    if (bytes_.size() - used() < n) {
+    if (end_ - p_ < n) {
       const qsizetype at = used();
       bytes_.resize(std::max(bytes_.size() * 2, at + n));
       p_ = bytes_.data() + at;
+      end_ = bytes_.data() + bytes_.size();
     }
     return p_;
   }
@@ -46,13 +53,14 @@ class Buffer {
   Buffer& operator+=(const Buffer& s) { return append(s.bytes_.constData(), std::size_t(s.used())); }
   QByteArray take() {
     bytes_.resize(used());
-    p_ = nullptr;
+    p_ = end_ = nullptr;
     return std::move(bytes_);
   }
 
  private:
   QByteArray bytes_;
   char* p_ = nullptr;
+  char* end_ = nullptr;  // the end of bytes_, where cursor() must grow it
 };
 
 void appendInt(Buffer& out, long long value) {
@@ -112,8 +120,30 @@ void appendEscaped(Buffer& out, QStringView text) {
     p += n;
   };
   bool inUnicode = false;
-  for (QChar qc : text) {
-    const char16_t c = qc.unicode();
+  const char16_t* units = reinterpret_cast<const char16_t*>(text.data());
+  const char16_t* const end = units + text.size();
+  while (units < end) {
+#ifdef __SSE2__
+    // Most of a note is printable ASCII that goes out as it is: eight units at a time, as long as
+    // none of them needs a second look.
+    while (end - units >= 8) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
+      // Printable: 0x20..0x7E, found as (v - 0x20) < 0x5F unsigned, done with a signed compare on
+      // the units shifted by 0x8000.
+      const __m128i shifted = _mm_sub_epi16(v, _mm_set1_epi16(short(0x8020)));
+      const __m128i printable = _mm_cmplt_epi16(shifted, _mm_set1_epi16(short(0x805F - 0x10000)));
+      const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('\\')),
+                                                        _mm_cmpeq_epi16(v, _mm_set1_epi16('{'))),
+                                           _mm_cmpeq_epi16(v, _mm_set1_epi16('}')));
+      if (_mm_movemask_epi8(_mm_andnot_si128(special, printable)) != 0xFFFF) break;
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v, v));
+      p += 8;
+      units += 8;
+      inUnicode = false;
+    }
+    if (units == end) break;
+#endif
+    const char16_t c = *units++;
     if (c >= 0x20 && c < 0x7F) {
       if (c == u'\\' || c == u'{' || c == u'}') *p++ = '\\';
       *p++ = char(c);
@@ -159,6 +189,7 @@ class Writer {
   // What a run's attributes come to in the file's tables; worked out once per shared attributes.
   struct Resolved {
     int font = -1;
+    long long sizeMilli = -1;
     int color = 0;
     bool underline = false;
     bool strike = false;
@@ -175,13 +206,21 @@ class Writer {
   std::vector<QRgb> colors_{qRgb(255, 255, 255)};  // white first, as the text system writes it
   Written w_;
   std::unordered_map<const TextAttributes*, Resolved> resolved_;
+  // The last attributes looked up, by address: a note goes back and forth between a few.
+  std::array<std::pair<const TextAttributes*, const Resolved*>, 16> recentResolved_{};
 };
 
 const Writer::Resolved& Writer::resolve(const TextAttributes& a) {
+  auto& recent = recentResolved_[(reinterpret_cast<std::uintptr_t>(&a) >> 4) % recentResolved_.size()];
+  if (recent.first == &a) return *recent.second;
   auto [it, inserted] = resolved_.try_emplace(&a);
+  recent = {&a, &it->second};
   if (!inserted) return it->second;
   Resolved& r = it->second;
-  if (a.font) r.font = fontIndex(*a.font);
+  if (a.font) {
+    r.font = fontIndex(*a.font);
+    r.sizeMilli = std::llround(std::clamp(a.font->pointSize, 0.0, 100000.0) * 1000.0);
+  }
   r.color = a.foregroundColor && a.foregroundColor->isValid() ? colorIndex(*a.foregroundColor) : 0;
   static const QString underlineKey = QLatin1String(RTFReader::kUnderlineKey);
   static const QString strikeKey = QLatin1String(RTFReader::kStrikethroughKey);
@@ -279,7 +318,7 @@ void Writer::writeFormat(Buffer& out, const TextAttributes& a) {
       appendWord(out, "\\f", index);
       w_.font = index;
     }
-    const long long milli = std::llround(std::clamp(font.pointSize, 0.0, 100000.0) * 1000.0);
+    const long long milli = r.sizeMilli;
     if (w_.sizeMilli != milli) {
       appendWord(out, "\\fs", (milli + 250) / 500);
       if (milli % 500 != 0) appendWord(out, "\\fsmilli", milli);
@@ -340,24 +379,29 @@ void Writer::writeAttachment(Buffer& out, const Attachment& attachment) {
 QByteArray Writer::run() {
   Buffer body(text_.length() + text_.length() / 2 + 64);
   const QString& s = text_.string();
-  std::optional<QString> openLink;
+  // The link of the run before, pointing into its attributes, which live as long as the text.
+  const QString* openLink = nullptr;
   Written outsideLink;
   text_.forEachRun([&](TextRange range, const TextAttributes& a) {
-    if (a.link != openLink) {
+    const QString* link = a.link ? &*a.link : nullptr;
+    if (link != openLink && (!link || !openLink || *link != *openLink)) {
       if (openLink) {
         body += "}}";
         w_ = outsideLink;  // the field's group ended, and with it whatever formatting it set
       }
-      if (a.link) {
+      if (link) {
         outsideLink = w_;
-        QString url = *a.link;
-        url.replace(QLatin1Char('"'), QLatin1String("%22"));
         body += "{\\field{\\*\\fldinst{HYPERLINK \"";
-        appendEscaped(body, url);
+        if (link->contains(QLatin1Char('"'))) {
+          QString url = *link;
+          appendEscaped(body, url.replace(QLatin1Char('"'), QLatin1String("%22")));
+        } else {
+          appendEscaped(body, *link);
+        }
         body += "\"}}{\\fldrslt ";
       }
-      openLink = a.link;
     }
+    openLink = link;
     writeFormat(body, a);
     const QStringView piece = QStringView(s).mid(range.location, range.length);
     if (a.attachment) {

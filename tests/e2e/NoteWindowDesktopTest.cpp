@@ -84,8 +84,10 @@ class NoteWindowDesktopTest : public ::testing::Test {
   // Whether trayer's panel has taken an icon in: it grows from its empty width as icons embed.
   bool trayHoldsAnIcon() {
     const QString tree = QString::fromUtf8(session_->run("xwininfo", {"-root", "-tree"}));
-    const auto m = QRegularExpression(R"re("panel": \("panel" "trayer"\)\s+(\d+)x(\d+))re").match(tree);
-    return m.hasMatch() && m.captured(1).toInt() >= 16;
+    // Also at its place: trayer grows the panel before it moves it to the right edge.
+    const auto m =
+        QRegularExpression(R"re("panel": \("panel" "trayer"\)\s+(\d+)x(\d+)\S*\s+\+(-?\d+)\+(-?\d+))re").match(tree);
+    return m.hasMatch() && m.captured(1).toInt() >= 16 && m.captured(3).toInt() > 1280 / 2;
   }
   std::optional<QRect> geometryOf(const QByteArray& window) {
     const QString text = QString::fromUtf8(session_->run("xdotool", {"getwindowgeometry", window}));

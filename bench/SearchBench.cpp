@@ -1,10 +1,14 @@
 // One refresh of the quillet search over 10,000 context notes with 2 KB of note text each, by
 // each field alone: application name, document id, note text (with the text cache warm, and
-// cold, each file read afresh). Reported in milliseconds per refresh.
+// cold, each file read afresh). Reported in milliseconds per refresh, with the slowest refresh of
+// each run as "worst_ms". Beside them, the floor: a bare loop that matches the same 10,000 lower-case
+// texts (and document ids) held in a vector, with no store, cache or file behind them.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 #include "platform/foundation/NotificationCenter.h"
@@ -13,6 +17,7 @@
 #include "store/Quillet.h"
 #include "store/QuilletsSearchController.h"
 #include "store/RecordStore.h"
+#include "store/TextMatcher.h"
 #include "support/QtBenchMain.h"
 
 namespace {
@@ -79,11 +84,16 @@ void refreshBy(benchmark::State& state, std::uint64_t field, const QString& text
   auto search = searchBy(field);
   search->setSearchText(text);  // the note-text cache is warm from here on
   const size_t expected = search->results().size();
+  qint64 worstNs = 0;
+  QElapsedTimer clock;
   for (auto _ : state) {
+    clock.start();
     search->refreshResults();
+    worstNs = std::max(worstNs, clock.nsecsElapsed());
     if (search->results().size() != expected) state.SkipWithError("results changed");
   }
   state.counters["results"] = double(expected);
+  state.counters["worst_ms"] = double(worstNs) / 1e6;
 }
 
 void BM_RefreshByAppName(benchmark::State& s) { refreshBy(s, 1, QStringLiteral("app42")); }
@@ -103,10 +113,41 @@ void BM_RefreshByNoteTextCold(benchmark::State& state) {
   }
 }
 
+// The floor under the scans above: the search's own matching over texts already in memory.
+template <class Match>
+void bareLoop(benchmark::State& state, const std::vector<QString>& haystacks, Match match) {
+  size_t found = 0;
+  for (auto _ : state) {
+    found = 0;
+    for (const QString& haystack : haystacks) found += match(haystack);
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["results"] = double(found);
+}
+
+void BM_BareMatchOverNoteTexts(benchmark::State& state) {
+  std::vector<QString> texts;
+  for (const auto& q : Fixture::get().store->objects<Quillet>()) {
+    const auto text = Fixture::get().access.readText(Fixture::get().access.noteFilePath(q->appBundleID(), q->docID()), "bench");
+    texts.push_back(text ? text->string().toLower() : QString());
+  }
+  const TextMatcher matcher(QStringLiteral("zebra"));
+  bareLoop(state, texts, [&](const QString& text) { return matcher.isIn(text); });
+}
+
+void BM_BareMatchOverDocIDs(benchmark::State& state) {
+  std::vector<QString> ids;
+  for (const auto& q : Fixture::get().store->objects<Quillet>()) ids.push_back(q->docID().toLower());
+  const QString needle = QStringLiteral("file-7");
+  bareLoop(state, ids, [&](const QString& id) { return id.contains(needle); });
+}
+
 BENCHMARK(BM_RefreshByAppName)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshByDocID)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshByNoteTextWarm)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshByNoteTextCold)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BareMatchOverNoteTexts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareMatchOverDocIDs)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

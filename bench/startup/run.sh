@@ -35,6 +35,7 @@ if [[ ${#missing[@]} -gt 0 ]]; then
 fi
 
 bash "$top/scripts/bootstrap.sh"
+command -v Xvfb >/dev/null || { echo "skip Xvfb is not installed"; exit 0; }
 [[ -f "$build/build.ninja" ]] || cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target quillet startwatch >/dev/null
 app="$build/src/quillet"
@@ -126,4 +127,12 @@ for c, limit in (("window_ms", 150), ("rss_mib", 45)):
     if q.get(c) is not None:
         verdict.append(f"{c} {q[c]:.1f} {'<' if q[c] < limit else '>='} {limit}")
 print("\ntargets: " + "; ".join(verdict))
+# For bench/run.sh: Quillet's medians, and the ratio to the best peer (fastest, smallest) where there is one.
+figures = {"tray_ms": ("startup.tray_icon", "ms"), "window_ms": ("startup.note_window", "ms"),
+           "rss_mib": ("startup.rss", "MiB")}
+for c, (name, unit) in figures.items():
+    if q.get(c) is None: continue
+    print(f"figure {name} {q[c]:.2f} {unit}")
+    best = min((med[p][c] for p in names if p != "quillet" and med[p][c] is not None), default=None)
+    if best: print(f"figure {name}_vs_best_peer {q[c] / best:.3f} x")
 EOF

@@ -89,16 +89,21 @@ void NoteTextCache::arm(const QString& path, Entry& entry) {
   if (::lstat(entry.native.constData(), &st) != 0 || S_ISLNK(st.st_mode)) return;
   entry.heldFolder = parentOf(entry.native);
   bool watched = holdFolder(entry.heldFolder);
+  ++folders_[entry.heldFolder].entries;
   if (S_ISDIR(st.st_mode)) {
     entry.heldPackage = entry.native;
     watched = holdFolder(entry.heldPackage) && watched && !isSymLink(entry.native + "/TXT.rtf");
+    ++folders_[entry.heldPackage].entries;
   }
   if (watched) entry.trust = Trust::Watched;
 }
 
 void NoteTextCache::disarm(Entry& entry) {
-  if (!entry.heldPackage.isEmpty()) releaseFolder(entry.heldPackage);
-  if (!entry.heldFolder.isEmpty()) releaseFolder(entry.heldFolder);
+  for (const QByteArray* held : {&entry.heldPackage, &entry.heldFolder}) {
+    if (held->isEmpty()) continue;
+    if (const auto it = folders_.find(*held); it != folders_.end()) --it->entries;
+    releaseFolder(*held);
+  }
   entry.heldPackage.clear();
   entry.heldFolder.clear();
 }
@@ -140,7 +145,11 @@ void NoteTextCache::takeEvents() {
       }
       const QByteArray target = childOf(folder, event.name);
       // A folder on the way to cached files takes everything below it along.
-      dropUnder(target, !folders_.contains(target));
+      if (folders_.contains(target)) dropUnder(target, false);
+      // Most events in the folders on the way (the home folder, say) concern no entry at all.
+      const auto watched = folders_.constFind(folder);
+      if (watched == folders_.cend() || watched->entries == 0) continue;
+      dropUnder(target, true);
       // A package whose contents changed.
       dropUnder(folder, true);
     }

@@ -67,6 +67,7 @@ class NoteTextCache {
   struct Folder {
     int watch = -1;
     int users = 0;  // entries in it, packages it is, and folders below it
+    int entries = 0;  // entries in it and packages it is: only then can an entry be its child or itself
     bool watchedUp = false;  // all folders above it are watched
   };
   using Entries = QHash<QString, Entry>;

@@ -6,8 +6,8 @@
 namespace quillet {
 
 // Whether a fixed text occurs in another, unit for unit: the same answer as a case-sensitive
-// QString::contains, found faster in long texts by testing eight places at once for the first
-// and the last unit of the text sought.
+// QString::contains, found faster in long texts by testing eight places at once (sixteen with
+// AVX2) for the first and the last unit of the text sought.
 class TextMatcher {
  public:
   explicit TextMatcher(QStringView needle) : needle_(needle.toString()) {}

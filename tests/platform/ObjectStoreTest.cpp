@@ -137,6 +137,46 @@ TEST_F(ObjectStoreTest, EveryOpeningOfOneFileSharesTheStoreAndItsLiveRecords) {
   EXPECT_EQ(first->count(Item::schema()), 3);
 }
 
+// Reads of a whole class reuse the rows of the last one while nothing changed them; every kind of
+// change in between must show.
+TEST_F(ObjectStoreTest, AWholeClassReadSeesEveryChangeSinceTheLastOne) {
+  auto store = filled();
+  auto held = store->objects<Item>();
+  EXPECT_EQ(ids(held), (QStringList{"a", "b", "c"}));
+  EXPECT_EQ(ids(store->objects<Item>()), (QStringList{"a", "b", "c"}));
+
+  EXPECT_TRUE(store->write([&] { store->add(Item::make(QStringLiteral("d"), QStringLiteral("item d"))); }));
+  EXPECT_EQ(ids(store->objects<Item>()), (QStringList{"a", "b", "c", "d"}));
+  EXPECT_TRUE(store->write([&] { store->remove(store->objectForPrimaryKey<Item>(QStringLiteral("b"))); }));
+  EXPECT_EQ(ids(store->objects<Item>()), (QStringList{"a", "c", "d"}));
+
+  // A write that fails leaves the class as it was, and a read inside a write sees the write's rows.
+  store->setWriteFailureForTesting(QStringLiteral("disk full"));
+  QStringList inside;
+  EXPECT_FALSE(store->write([&] {
+    store->add(Item::make(QStringLiteral("e"), QStringLiteral("item e")));
+    inside = ids(store->objects<Item>());
+  }));
+  store->clearWriteFailureForTesting();
+  EXPECT_EQ(inside, (QStringList{"a", "c", "d", "e"}));
+  EXPECT_EQ(ids(store->objects<Item>()), (QStringList{"a", "c", "d"}));
+
+  // Another connection's commit, while every record read is still alive.
+  held = store->objects<Item>();
+  {
+    SQLite::Database other(path_.toStdString(), SQLite::OPEN_READWRITE);
+    other.exec("DELETE FROM Item WHERE id = 'c'");
+  }
+  EXPECT_EQ(ids(store->objects<Item>()), (QStringList{"a", "d"}));
+
+  // Records that died since are read from their rows again, with their values.
+  held.clear();
+  const auto again = store->objects<Item>();
+  ASSERT_EQ(ids(again), (QStringList{"a", "d"}));
+  EXPECT_EQ(again[1]->name(), QStringLiteral("item d"));
+  EXPECT_EQ(again[0].get(), store->objectForPrimaryKey<Item>(QStringLiteral("a")).get());
+}
+
 TEST_F(ObjectStoreTest, QueriesBindTheirValuesAndMatchCanonicallyEquivalentText) {
   auto store = open();
   const QString composed = QStringLiteral("caf\u00e9");

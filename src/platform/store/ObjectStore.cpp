@@ -509,6 +509,18 @@ std::shared_ptr<Record> ObjectStore::liveRecord(const RecordSchema& schema, std:
   return it == table->second.end() ? nullptr : it->second.lock();
 }
 
+std::optional<std::int64_t> ObjectStore::dataVersion() {
+  try {
+    SQLite::Statement& st = statement("PRAGMA data_version");
+    if (!st.executeStep()) return std::nullopt;
+    const std::int64_t version = st.getColumn(0).getInt64();
+    st.tryReset();
+    return version;
+  } catch (const SQLite::Exception&) {
+    return std::nullopt;
+  }
+}
+
 std::shared_ptr<Record> ObjectStore::adopt(const RecordSchema& s, std::int64_t oid, std::vector<QVariant> values) {
   Record::readingRow_ = true;
   auto record = s.make();
@@ -533,6 +545,26 @@ std::vector<std::shared_ptr<Record>> ObjectStore::objects(const RecordSchema& s,
   if (std::find(schemas_.begin(), schemas_.end(), &s) == schemas_.end()) {
     QLOG_ERROR("the store at {} does not hold records of class {}", path_, s.className);
     return out;
+  }
+  // The whole class, read outside a write: the rows last read stand while nothing changed them.
+  const bool wholeClass = !txn_ && query.conditions().empty() && query.orderings().empty() && query.limitCount() < 0;
+  std::optional<std::int64_t> version;
+  if (wholeClass) {
+    version = dataVersion();
+    if (version != wholeClassesVersion_) {
+      wholeClasses_.clear();
+      wholeClassesVersion_ = version;
+    }
+    if (const auto known = wholeClasses_.find(&s); version && known != wholeClasses_.end()) {
+      out.reserve(known->second.size());
+      for (const auto& weak : known->second) {
+        auto live = weak.lock();
+        if (!live) break;
+        out.push_back(std::move(live));
+      }
+      if (out.size() == known->second.size()) return out;
+      out.clear();
+    }
   }
   std::string sql = "SELECT " + selectList(s, "t") + " FROM " + quoted(s.className) + " t";
   std::vector<std::pair<FieldType, QVariant>> bindings;
@@ -589,6 +621,7 @@ std::vector<std::shared_ptr<Record>> ObjectStore::objects(const RecordSchema& s,
       if (!row.live) row.live = adopt(s, row.oid, std::move(row.values));
       out.push_back(std::move(row.live));
     }
+    if (wholeClass && version) wholeClasses_[&s] = std::vector<std::weak_ptr<Record>>(out.begin(), out.end());
   } catch (const SQLite::Exception& e) {
     QLOG_ERROR("reading {} records from {} failed: {}", s.className, path_, e.what());
     out.clear();
@@ -670,6 +703,7 @@ bool ObjectStore::write(const std::function<void()>& body, QString* error) {
     return report(QString::fromUtf8(e.what()));
   }
   txn_ = std::make_unique<Transaction>();
+  wholeClasses_.clear();
   try {
     body();
   } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -76,7 +77,7 @@ class ObjectStore : public std::enable_shared_from_this<ObjectStore> {
   template <class T>
   std::vector<std::shared_ptr<T>> objects(const Query& query = {}) {
     std::vector<std::shared_ptr<T>> out;
-    for (auto& r : objects(T::schema(), query)) out.push_back(std::static_pointer_cast<T>(r));
+    for (auto& r : objects(T::schema(), query)) out.push_back(std::static_pointer_cast<T>(std::move(r)));
     return out;
   }
   template <class T>
@@ -139,6 +140,8 @@ class ObjectStore : public std::enable_shared_from_this<ObjectStore> {
   std::shared_ptr<Record> adopt(const RecordSchema& schema, std::int64_t oid, std::vector<QVariant> values);
   static std::vector<QVariant> readFields(const RecordSchema& schema, SQLite::Statement& row);
   std::shared_ptr<Record> liveRecord(const RecordSchema& schema, std::int64_t oid) const;
+  // SQLite's count of commits by other connections; none when it cannot be read.
+  std::optional<std::int64_t> dataVersion();
   void loadLists(Record& record);
 
   // Called by Record.
@@ -163,6 +166,12 @@ class ObjectStore : public std::enable_shared_from_this<ObjectStore> {
   std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> statements_;
   std::unordered_map<const RecordSchema*, std::unordered_map<std::int64_t, std::weak_ptr<Record>>> live_;
   std::unique_ptr<Transaction> txn_;
+  // The records of each class in row order, as the last read of the whole class found them. They
+  // stand while nothing can have changed the rows: no write through this store (which clears
+  // them) and no commit by another connection since `wholeClassesVersion_`. A record that has
+  // died since needs its row read again, so the class is read afresh.
+  std::unordered_map<const RecordSchema*, std::vector<std::weak_ptr<Record>>> wholeClasses_;
+  std::optional<std::int64_t> wholeClassesVersion_;
   QString injectedFailure_;
   bool readOnly_ = false;
 };

@@ -34,6 +34,22 @@ PendingNoteTexts::Key PendingNoteTexts::keyOf(const QString& bundleID, const QSt
 
 bool PendingNoteTexts::save(const QString& bundleID, const QString& docID, const QString& path,
                             const AttributedString& text, QString* error) {
+  return write(bundleID, docID, path, text, error, {});
+}
+
+bool PendingNoteTexts::save(const QString& bundleID, const QString& docID, Locator locate, const AttributedString& text,
+                            QString* error) {
+  const std::optional<QString> path = locate ? locate() : std::nullopt;
+  if (!path) {
+    drop(bundleID, docID);
+    if (error) *error = QStringLiteral("the note has no file");
+    return false;
+  }
+  return write(bundleID, docID, *path, text, error, locate);
+}
+
+bool PendingNoteTexts::write(const QString& bundleID, const QString& docID, const QString& path,
+                             const AttributedString& text, QString* error, const Locator& locate) {
   QString why;
   if (RTFD::write(path, text, &why)) {
     if (entries_.count(keyOf(bundleID, docID))) {
@@ -42,7 +58,7 @@ bool PendingNoteTexts::save(const QString& bundleID, const QString& docID, const
     }
     return true;
   }
-  keep(bundleID, docID, text, why);
+  keep(bundleID, docID, text, why, locate);
   if (error) *error = why;
   return false;
 }
@@ -52,8 +68,8 @@ void PendingNoteTexts::keepUncreated(const QString& bundleID, const QString& doc
 }
 
 void PendingNoteTexts::keep(const QString& bundleID, const QString& docID, const AttributedString& text,
-                            const QString& error) {
-  entries_[keyOf(bundleID, docID)] = Entry{bundleID, docID, text, error};
+                            const QString& error, Locator locate) {
+  entries_[keyOf(bundleID, docID)] = Entry{bundleID, docID, text, error, std::move(locate)};
   scheduleRetry();
   emit changed(bundleID, docID);
 }
@@ -85,6 +101,13 @@ bool PendingNoteTexts::retry(const Key& key) {
   const auto it = entries_.find(key);
   if (it == entries_.end()) return true;
   const Entry entry = it->second;
+  if (entry.locate) {
+    QString error;
+    if (save(entry.bundleID, entry.docID, entry.locate, entry.text, &error)) return true;
+    if (!entries_.count(key)) return true;  // the note is gone
+    QLOG_ERROR("could not save the text of a note again: {}; it stays pending", error);
+    return false;
+  }
   QuilletManager& manager = QuilletManager::shared();
   std::shared_ptr<Quillet> note = manager.noteFor(entry.bundleID, entry.docID);
   // Creation writes the text as the note's first file; the write below makes it the package

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <map>
 #include <optional>
 #include <utility>
@@ -19,12 +20,18 @@ class NotificationCenter;
 // user typed is not lost by leaving the note and coming back. Pending texts are tried again every
 // few seconds, when an editor leaves the note and when the application quits.
 //
-// Notes are named by their application and document id, compared by canonical equivalence.
+// Notes are named by their application and document id, compared by canonical equivalence. The
+// browser's free-standing notes are named by kFreeStandingNotes and the note's id, and say where
+// their file is at each retry (a rename moves it).
 class PendingNoteTexts : public QObject {
   Q_OBJECT
 
  public:
   static constexpr int kRetryIntervalMs = 4000;
+  // No application id holds this character, so a note id never meets a context note.
+  static constexpr const char* kFreeStandingNotes = "\x01free-standing notes";
+  // Where a note's file is now; none once the note is gone (its text is then dropped).
+  using Locator = std::function<std::optional<QString>()>;
 
   explicit PendingNoteTexts(NotificationCenter& center, int retryIntervalMs = kRetryIntervalMs);
   ~PendingNoteTexts() override;
@@ -33,6 +40,9 @@ class PendingNoteTexts : public QObject {
   // Writes `text` to `path`, the file of the stored note of the pair. A failure keeps the text as
   // the pair's pending text (and `error` says why); a success drops any pending text of the pair.
   bool save(const QString& bundleID, const QString& docID, const QString& path, const AttributedString& text,
+            QString* error = nullptr);
+  // The same for a note whose retries write to the file `locate` names then, creating nothing.
+  bool save(const QString& bundleID, const QString& docID, Locator locate, const AttributedString& text,
             QString* error = nullptr);
   // Keeps `text` for a pair whose note could not be created; a retry creates it.
   void keepUncreated(const QString& bundleID, const QString& docID, const AttributedString& text);
@@ -66,10 +76,14 @@ class PendingNoteTexts : public QObject {
     QString bundleID, docID;
     AttributedString text;
     QString error;
+    Locator locate;  // set for notes that retries must not create
   };
   using Key = std::pair<QString, QString>;
   static Key keyOf(const QString& bundleID, const QString& docID);
-  void keep(const QString& bundleID, const QString& docID, const AttributedString& text, const QString& error);
+  void keep(const QString& bundleID, const QString& docID, const AttributedString& text, const QString& error,
+            Locator locate = {});
+  bool write(const QString& bundleID, const QString& docID, const QString& path, const AttributedString& text,
+             QString* error, const Locator& locate);
   void drop(const QString& bundleID, const QString& docID);
   bool retry(const Key& key);
   void scheduleRetry();

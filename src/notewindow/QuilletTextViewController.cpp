@@ -1,11 +1,11 @@
 #include "notewindow/QuilletTextViewController.h"
 
 #include <QFileInfo>
-#include <sys/stat.h>
 
 #include "notewindow/ButtonBarView.h"
 #include "notewindow/CustomTextView.h"
 #include "notewindow/LinkDetector.h"
+#include "notewindow/NoteFileLoader.h"
 #include "notewindow/PendingNoteTexts.h"
 #include "notewindow/QLButton.h"
 #include "notewindow/ThemeManager.h"
@@ -121,7 +121,7 @@ void QuilletTextViewController::setCurrentNote(std::shared_ptr<Quillet> note) {
     readOnly_ = false;
     readOnlyReason_.clear();
     const std::optional<QString> path = filePathOf(*currentNote_);
-    if (path) loadedStamp_ = stampOf(*path);
+    if (path) loadedStamp_ = NoteFileLoader::stampOf(*path);
     enableUI();
     showLabelsFor(*currentNote_);
     save(currentNote_);
@@ -213,26 +213,6 @@ std::optional<QString> QuilletTextViewController::filePathOf(const Quillet& note
   return url->toLocalFile();
 }
 
-QuilletTextViewController::FileStamp QuilletTextViewController::stampOf(const QString& path) {
-  FileStamp stamp;
-  struct stat outer {};
-  if (::stat(path.toLocal8Bit().constData(), &outer) != 0) return stamp;
-  stamp.exists = true;
-  stamp.inode = qint64(outer.st_ino);
-  stamp.size = qint64(outer.st_size);
-  stamp.mtimeNs = qint64(outer.st_mtim.tv_sec) * 1000000000 + outer.st_mtim.tv_nsec;
-  if (S_ISDIR(outer.st_mode)) {
-    // A program that rewrites the text inside the package leaves the folder as it was.
-    struct stat inner {};
-    if (::stat((path + QStringLiteral("/TXT.rtf")).toLocal8Bit().constData(), &inner) == 0) {
-      stamp.textInode = qint64(inner.st_ino);
-      stamp.size = qint64(inner.st_size);
-      stamp.mtimeNs = qint64(inner.st_mtim.tv_sec) * 1000000000 + inner.st_mtim.tv_nsec;
-    }
-  }
-  return stamp;
-}
-
 void QuilletTextViewController::reloadCurrentNote() {
   readOnly_ = false;
   readOnlyReason_.clear();
@@ -262,42 +242,23 @@ void QuilletTextViewController::reloadCurrentNote() {
     noteTextView_->setTextColor(color);
     noteTextView_->setEditable(true);
     if (!selection.empty()) noteTextView_->setSelectedRanges(selection);
-    if (path) loadedStamp_ = stampOf(*path);
+    if (path) loadedStamp_ = NoteFileLoader::stampOf(*path);
     showLabelsFor(*currentNote_);
     updateStatus();
     return;
   }
 
-  RTFD::ReadError error = RTFD::ReadError::None;
-  QString why;
-  QString damage;
-  std::optional<AttributedString> text;
-  if (path) text = RTFD::read(*path, &error, &why, &damage);
-  if (text) {
-    noteTextView_->setAttributedString(*text);
-    if (!damage.isEmpty()) {
-      QLOG_ERROR("{} is damaged ({}); it is shown read-only so that saving cannot lose what was not read", *path,
-                 damage);
-      readOnly_ = true;
-      readOnlyReason_ = QString::fromUtf8(StatusTexts::Damaged);
-      readOnlyDetail_ = *path + QStringLiteral(": ") + damage;
-    }
-  } else if (path && error == RTFD::ReadError::Missing) {
-    // Not written yet: an empty note that the next save creates.
-    noteTextView_->setAttributedString({});
-    noteTextView_->setTypingAttributes(seedAttributes());
-  } else {
-    QLOG_INFO("Didn't read {}", path.value_or(QStringLiteral("(no file for this note)")));
-    if (path) QLOG_ERROR("{}; the note is shown read-only and will not be overwritten", why);
-    noteTextView_->setAttributedString({});
-    readOnly_ = true;
-    readOnlyReason_ = QString::fromUtf8(path ? StatusTexts::Unreadable : StatusTexts::NoFile);
-    readOnlyDetail_ = path ? why : QString();
-  }
+  NoteFileLoader::Loaded loaded = NoteFileLoader::load(path);
+  noteTextView_->setAttributedString(loaded.text);
+  // Not written yet: an empty note that the next save creates.
+  if (loaded.missing) noteTextView_->setTypingAttributes(seedAttributes());
+  readOnly_ = loaded.readOnly;
+  readOnlyReason_ = loaded.reason;
+  readOnlyDetail_ = loaded.detail;
   noteTextView_->setTextColor(color);
   noteTextView_->setEditable(!readOnly_);
   if (!selection.empty()) noteTextView_->setSelectedRanges(selection);
-  if (path) loadedStamp_ = stampOf(*path);
+  if (path) loadedStamp_ = NoteFileLoader::stampOf(*path);
   showLabelsFor(*currentNote_);
   updateStatus();
 }
@@ -365,7 +326,7 @@ void QuilletTextViewController::save(const std::shared_ptr<Quillet>& note) {
     QLOG_ERROR("not saving {}: it could not be read whole", *path);
     return;
   }
-  if (loadedStamp_ && stampOf(*path) != *loadedStamp_) {
+  if (loadedStamp_ && NoteFileLoader::stampOf(*path) != *loadedStamp_) {
     QLOG_ERROR("{} was changed by another program; showing its text instead of overwriting it", *path);
     reloadCurrentNote();
     return;
@@ -387,7 +348,7 @@ void QuilletTextViewController::save(const std::shared_ptr<Quillet>& note) {
     QLOG_ERROR("could not save {}: {}; the text stays in the editor and is tried again", *path, error);
     return;
   }
-  loadedStamp_ = stampOf(*path);
+  loadedStamp_ = NoteFileLoader::stampOf(*path);
 }
 
 // ---- Texts not saved yet
@@ -438,7 +399,7 @@ void QuilletTextViewController::handlePendingSaved(const QString& bundleID, cons
   if (!shows(bundleID, docID)) return;
   if (currentNote_) {
     // Written by a retry: the file is this editor's text, not another program's.
-    if (const std::optional<QString> path = filePathOf(*currentNote_)) loadedStamp_ = stampOf(*path);
+    if (const std::optional<QString> path = filePathOf(*currentNote_)) loadedStamp_ = NoteFileLoader::stampOf(*path);
     updateStatus();
     return;
   }

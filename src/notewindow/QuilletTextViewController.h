@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "notewindow/ButtonBarView.h"
+#include "notewindow/NoteFileLoader.h"
 #include "notewindow/QLButton.h"
 #include "notewindow/TextProcessor.h"
 #include "platform/text/AttributedString.h"
@@ -52,11 +53,11 @@ class QuilletTextViewController : public QObject {
 
   // What the status line says.
   struct StatusTexts {
-    static constexpr const char* NotSaved = "Not saved. Quillet keeps trying.";
+    static constexpr const char* NotSaved = NoteFileLoader::StatusTexts::NotSaved;
     static constexpr const char* CannotSave = "Not saved: this document can’t have a note.";
-    static constexpr const char* Damaged = "Read-only: the file is damaged.";
-    static constexpr const char* Unreadable = "Read-only: the file can’t be read.";
-    static constexpr const char* NoFile = "Read-only: this note has no file.";
+    static constexpr const char* Damaged = NoteFileLoader::StatusTexts::Damaged;
+    static constexpr const char* Unreadable = NoteFileLoader::StatusTexts::Unreadable;
+    static constexpr const char* NoFile = NoteFileLoader::StatusTexts::NoFile;
   };
 
   explicit QuilletTextViewController(NotificationCenter& center);
@@ -131,12 +132,7 @@ class QuilletTextViewController : public QObject {
 
  private:
   // What identifies one state of a note file on disk, so a change by another program shows.
-  struct FileStamp {
-    bool exists = false;
-    qint64 inode = 0, textInode = 0, size = 0, mtimeNs = 0;
-    friend bool operator==(const FileStamp&, const FileStamp&) = default;
-  };
-  static FileStamp stampOf(const QString& path);
+  using FileStamp = NoteFileLoader::Stamp;
 
   using NotePair = std::pair<QString, QString>;
   std::optional<QString> filePathOf(const Quillet& note) const;

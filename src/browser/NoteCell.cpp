@@ -1,0 +1,54 @@
+#include "browser/NoteCell.h"
+
+#include <QHBoxLayout>
+
+#include "browser/CellTextField.h"
+#include "platform/log/Logger.h"
+#include "platform/text/Font.h"
+#include "platform/workspace/Workspace.h"
+#include "store/CreationStamp.h"
+#include "store/NoteManager.h"
+
+namespace quillet {
+
+NoteCell::NoteCell(NoteManager& manager, QWidget* parent)
+    : QWidget(parent), manager_(manager), textField_(new CellTextField(this)) {
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(6, 0, 6, 0);
+  layout->addWidget(textField_);
+  textField_->setDoubleClickAction(CellTextField::DoubleClick::EnterEditing);
+  textField_->setShouldEndEditing([this](const QString& text) { return textShouldEndEditing(text); });
+  textField_->setDidEndEditing([this](CellTextField* field) { textDidEndEditing(field); });
+}
+
+void NoteCell::setNote(std::shared_ptr<Note> note) {
+  note_ = std::move(note);
+  if (!note_) return;
+  textField_->setText(CreationStamp::visibleName(note_->name()));
+  textField_->setCursorPosition(0);
+  textField_->setFont(Font::named(QStringLiteral("HelveticaNeue"), 12).toQFont());
+}
+
+bool NoteCell::textShouldEndEditing(const QString& text) {
+  if (!text.isEmpty()) return true;
+  Workspace::shared().beep();
+  return false;
+}
+
+void NoteCell::textDidEndEditing(CellTextField* field) {
+  if (!field) return;
+  const QString typed = field->text();
+  if (!typed.isEmpty() && note_) {
+    if (note_->isInvalidated()) {
+      QLOG_INFO("the note was deleted while its name was edited; nothing is renamed");
+    } else if (!manager_.noteFileIsAbsent(typed) || !manager_.renameNote(note_, typed)) {
+      // Taken, unusable, or the move or the store failed: the note keeps its name and file.
+      field->setText(CreationStamp::visibleName(note_->name()));
+      field->setCursorPosition(0);
+      Workspace::shared().beep();
+    }
+  }
+  field->setReadOnly(true);
+}
+
+}  // namespace quillet

@@ -4,7 +4,6 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QStyleHints>
 
 #include "browser/DeletableTableView.h"
 
@@ -65,17 +64,18 @@ void CellTextField::mousePressEvent(QMouseEvent* event) {
     QLineEdit::mousePressEvent(event);
     return;
   }
-  const bool afterDoubleClick = sinceDoubleClick_.isValid() &&
-                                sinceDoubleClick_.elapsed() <= QApplication::styleHints()->mouseDoubleClickInterval() &&
-                                (event->position().toPoint() - doubleClickPosition_).manhattanLength() <=
-                                    QApplication::styleHints()->startDragDistance();
-  sinceDoubleClick_.invalidate();
-  if (afterDoubleClick) return;  // a third click does nothing
-  if (tableView()) {
-    forwardToTable(event);
-    return;
+  // Counted here: the window system does not always follow the second press with a double click.
+  clicks_ = counter_.press(qint64(event->timestamp()), event->globalPosition().toPoint(), int(event->button()));
+  if (clicks_ == 1) {
+    if (tableView()) {
+      forwardToTable(event);
+      return;
+    }
+    QLineEdit::mousePressEvent(event);
+  } else if (clicks_ == 2) {
+    doubleClicked();
   }
-  QLineEdit::mousePressEvent(event);
+  // A third click and later ones do nothing.
 }
 
 void CellTextField::mouseReleaseEvent(QMouseEvent* event) {
@@ -96,8 +96,14 @@ void CellTextField::mouseDoubleClickEvent(QMouseEvent* event) {
     QLineEdit::mouseDoubleClickEvent(event);
     return;
   }
-  sinceDoubleClick_.start();
-  doubleClickPosition_ = event->position().toPoint();
+  // Its press was counted already, unless the double click came in place of the second press.
+  if (clicks_ >= 2) return;
+  clicks_ = counter_.press(qint64(event->timestamp()), event->globalPosition().toPoint(), int(event->button()));
+  clicks_ = std::max(clicks_, 2);
+  doubleClicked();
+}
+
+void CellTextField::doubleClicked() {
   switch (doubleClick_) {
     case DoubleClick::EnterEditing:
       enterEditing();

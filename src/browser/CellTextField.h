@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPoint>
 #include <functional>
+
+#include "platform/events/ClickCounter.h"
 
 namespace quillet {
 
@@ -65,15 +66,15 @@ class CellTextField : public QLineEdit {
   void endEditing(bool keepFocusOnRefusal);
   void setFontFlag(const std::function<void(QFont&)>& change);
   void forwardToTable(QMouseEvent* event);
+  void doubleClicked();
 
   DoubleClick doubleClick_ = DoubleClick::Nothing;
   bool editing_ = false;
   bool ending_ = false;
   std::function<bool(const QString&)> shouldEnd_;
   std::function<void(CellTextField*)> didEnd_;
-  // When the last double click happened, so that the press after it counts as a third click.
-  QElapsedTimer sinceDoubleClick_;
-  QPoint doubleClickPosition_;
+  ClickCounter counter_;
+  int clicks_ = 0;  // of the last press
 };
 
 }  // namespace quillet

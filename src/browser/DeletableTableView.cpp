@@ -246,7 +246,7 @@ void DeletableTableView::paintEvent(QPaintEvent* event) {
       }
     }
   }
-  QTableView::paintEvent(event);
+  // Nothing of Qt's own cell drawing: its row panel would paint the platform's selection.
 }
 
 void DeletableTableView::mouseDoubleClickEvent(QMouseEvent* event) {

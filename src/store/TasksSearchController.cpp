@@ -17,8 +17,10 @@ TasksSearchController::TasksSearchController(std::shared_ptr<ObjectStore> db, No
 void TasksSearchController::computeResults() {
   std::vector<std::shared_ptr<TaskList>> found;
   const QString lowered = searchText().toLower();
+  if (lowered.isEmpty()) searched_.clear();
   if (!lowered.isEmpty() && db_) {
-    for (const auto& list : db_->objects<TaskList>()) {
+    searched_ = db_->objects<TaskList>();
+    for (const auto& list : searched_) {
       bool hit = isFieldSelected(SearchFields::List) &&
                  matches(CreationStamp::visibleName(list->title()).toLower(), lowered);
       if (!hit && isFieldSelected(SearchFields::Task)) {

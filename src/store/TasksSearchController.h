@@ -40,6 +40,9 @@ class TasksSearchController : public SearchController {
  private:
   std::shared_ptr<ObjectStore> db_;
   std::vector<std::shared_ptr<TaskList>> results_;
+  // Every list the last refresh read. Held so that the next keystroke finds them (and their
+  // tasks) in memory instead of reading each one back from the file.
+  std::vector<std::shared_ptr<TaskList>> searched_;
 };
 
 }  // namespace quillet

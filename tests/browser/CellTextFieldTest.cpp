@@ -1,6 +1,8 @@
 #include "browser/CellTextField.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 
 #include "TableFixture.h"
 
@@ -43,15 +45,44 @@ TEST_F(CellTextFieldTest, ADoubleClickDoesWhatTheCellSays) {
   }
 }
 
+// The presses as the window system sends them, with their times.
+void pressesAt(QWidget* field, const std::vector<std::pair<QEvent::Type, ulong>>& events) {
+  const QPointF at(6, field->height() / 2);
+  for (const auto& [type, time] : events) {
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, field->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    event.setTimestamp(time);
+    QApplication::sendEvent(field, &event);
+  }
+}
+
+TEST_F(CellTextFieldTest, TwoPressesMakeADoubleClickWithOrWithoutTheDoubleClickEvent) {
+  for (const bool withEvent : {true, false}) {
+    SCOPED_TRACE(withEvent ? "with the double-click event" : "presses only");
+    makeTable(3);
+    CellTextField* field = fieldOf(1);
+    std::vector<std::pair<QEvent::Type, ulong>> events = {
+        {QEvent::MouseButtonPress, 1000}, {QEvent::MouseButtonRelease, 1010}, {QEvent::MouseButtonPress, 1100}};
+    if (withEvent) events.push_back({QEvent::MouseButtonDblClick, 1100});
+    pressesAt(field, events);
+    EXPECT_TRUE(field->isEditing());
+    EXPECT_EQ(table->selectedRow(), 1);
+  }
+}
+
 TEST_F(CellTextFieldTest, ATripleClickDoesNothing) {
   makeTable(3, DoubleClick::DoubleAction);
   int doubleActions = 0;
   table->setDoubleAction([&](DeletableTableView*) { ++doubleActions; });
   CellTextField* field = fieldOf(0);
-  QTest::mouseDClick(field, Qt::LeftButton, {}, textPoint(field));
+  pressesAt(field, {{QEvent::MouseButtonPress, 1000},
+                    {QEvent::MouseButtonRelease, 1010},
+                    {QEvent::MouseButtonPress, 1100},
+                    {QEvent::MouseButtonDblClick, 1100},
+                    {QEvent::MouseButtonRelease, 1110}});
+  EXPECT_EQ(doubleActions, 1);
   table->selectRowAlone(2);
-  QTest::mousePress(field, Qt::LeftButton, {}, textPoint(field));
-  QTest::mouseRelease(field, Qt::LeftButton, {}, textPoint(field));
+  pressesAt(field, {{QEvent::MouseButtonPress, 1200}, {QEvent::MouseButtonRelease, 1210}});
   EXPECT_EQ(doubleActions, 1);
   EXPECT_EQ(table->selectedRow(), 2);  // the third click did not select row 0
 }

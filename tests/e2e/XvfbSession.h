@@ -5,10 +5,13 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QThread>
 #include <cstdlib>
 #include <xcb/xcb.h>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace quillet::test {
@@ -27,6 +30,11 @@ class XvfbSession {
   // ":N"
   const QString& display() const { return display_; }
   QProcessEnvironment environment() const;
+  // This display's environment for a Quillet process whose home, XDG folders and runtime folder
+  // lie under `scratch` (made here), on the xcb platform.
+  QProcessEnvironment applicationEnvironment(const QString& scratch) const;
+  static const std::vector<std::pair<const char*, const char*>>& privateFolders();  // variable, folder
+  static void makePrivateFolders(const QString& scratch);
 
   // Starts a program on this display; it is stopped with the session.
   QProcess* start(const QString& program, const QStringList& arguments, const QString& workingFolder = QString());
@@ -115,6 +123,29 @@ inline QProcessEnvironment XvfbSession::environment() const {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("DISPLAY"), display_);
   return env;
+}
+
+inline QProcessEnvironment XvfbSession::applicationEnvironment(const QString& scratch) const {
+  makePrivateFolders(scratch);
+  QProcessEnvironment env = environment();
+  for (const auto& [variable, folder] : privateFolders())
+    env.insert(QLatin1String(variable), QDir(scratch).filePath(QLatin1String(folder)));
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  return env;
+}
+
+inline const std::vector<std::pair<const char*, const char*>>& XvfbSession::privateFolders() {
+  static const std::vector<std::pair<const char*, const char*>> folders{
+      {"HOME", "home"}, {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"},
+      {"XDG_CACHE_HOME", "cache"}, {"XDG_RUNTIME_DIR", "runtime"}};
+  return folders;
+}
+
+inline void XvfbSession::makePrivateFolders(const QString& scratch) {
+  const QDir root(scratch);
+  for (const auto& [variable, folder] : privateFolders()) root.mkpath(QLatin1String(folder));
+  QFile::setPermissions(root.filePath(QStringLiteral("runtime")),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 inline QProcess* XvfbSession::start(const QString& program, const QStringList& arguments, const QString& workingFolder) {

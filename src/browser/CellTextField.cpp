@@ -1,0 +1,153 @@
+#include "browser/CellTextField.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyleHints>
+
+#include "browser/DeletableTableView.h"
+
+namespace quillet {
+
+CellTextField::CellTextField(QWidget* parent) : QLineEdit(parent) {
+  setReadOnly(true);
+  setFrame(false);
+  setFocusPolicy(Qt::NoFocus);
+  setContextMenuPolicy(Qt::NoContextMenu);
+  // The row's drawing shows through: the field is text on the row, not a box.
+  setAttribute(Qt::WA_TranslucentBackground);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Base, Qt::transparent);
+  palette.setColor(QPalette::Text, Qt::black);
+  setPalette(palette);
+}
+
+DeletableTableView* CellTextField::tableView() const {
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+    if (auto* table = qobject_cast<DeletableTableView*>(w)) return table;
+  return nullptr;
+}
+
+void CellTextField::enterEditing() {
+  editing_ = true;
+  setReadOnly(false);
+  setFocusPolicy(Qt::StrongFocus);
+  setFocus(Qt::OtherFocusReason);
+  selectAll();
+}
+
+void CellTextField::endEditing(bool keepFocusOnRefusal) {
+  if (!editing_ || ending_) return;
+  if (shouldEnd_ && !shouldEnd_(text())) {
+    if (keepFocusOnRefusal) setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  ending_ = true;
+  const bool hadFocus = hasFocus();
+  editing_ = false;
+  setReadOnly(true);
+  deselect();
+  setFocusPolicy(Qt::NoFocus);
+  // The keys belong to the table again once the name is in.
+  if (hadFocus)
+    if (DeletableTableView* table = tableView()) table->setFocus(Qt::OtherFocusReason);
+  ending_ = false;
+  if (didEnd_) didEnd_(this);
+}
+
+void CellTextField::forwardToTable(QMouseEvent* event) {
+  if (DeletableTableView* table = tableView()) table->mouseEventOnRow(event);
+}
+
+void CellTextField::mousePressEvent(QMouseEvent* event) {
+  if (editing_) {
+    QLineEdit::mousePressEvent(event);
+    return;
+  }
+  const bool afterDoubleClick = sinceDoubleClick_.isValid() &&
+                                sinceDoubleClick_.elapsed() <= QApplication::styleHints()->mouseDoubleClickInterval() &&
+                                (event->position().toPoint() - doubleClickPosition_).manhattanLength() <=
+                                    QApplication::styleHints()->startDragDistance();
+  sinceDoubleClick_.invalidate();
+  if (afterDoubleClick) return;  // a third click does nothing
+  if (tableView()) {
+    forwardToTable(event);
+    return;
+  }
+  QLineEdit::mousePressEvent(event);
+}
+
+void CellTextField::mouseReleaseEvent(QMouseEvent* event) {
+  if (editing_ || !tableView()) {
+    QLineEdit::mouseReleaseEvent(event);
+    return;
+  }
+  forwardToTable(event);
+}
+
+void CellTextField::mouseMoveEvent(QMouseEvent* event) {
+  // A label's text is not selected by dragging over it.
+  if (editing_) QLineEdit::mouseMoveEvent(event);
+}
+
+void CellTextField::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (editing_) {
+    QLineEdit::mouseDoubleClickEvent(event);
+    return;
+  }
+  sinceDoubleClick_.start();
+  doubleClickPosition_ = event->position().toPoint();
+  switch (doubleClick_) {
+    case DoubleClick::EnterEditing:
+      enterEditing();
+      break;
+    case DoubleClick::DoubleAction:
+      if (DeletableTableView* table = tableView()) table->performDoubleAction();
+      break;
+    case DoubleClick::Nothing:
+      break;
+  }
+}
+
+void CellTextField::keyPressEvent(QKeyEvent* event) {
+  if (editing_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    endEditing(true);
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
+}
+
+void CellTextField::focusOutEvent(QFocusEvent* event) {
+  QLineEdit::focusOutEvent(event);
+  // A popup (a menu, the completer) takes the focus only for a moment.
+  if (event->reason() == Qt::PopupFocusReason) return;
+  endEditing(false);
+}
+
+void CellTextField::setFontFlag(const std::function<void(QFont&)>& change) {
+  QFont f = font();
+  change(f);
+  setFont(f);
+  updateGeometry();
+}
+
+void CellTextField::applyBold() {
+  setFontFlag([](QFont& f) { f.setBold(true); });
+}
+void CellTextField::removeBold() {
+  setFontFlag([](QFont& f) { f.setBold(false); });
+}
+void CellTextField::applyStrikethrough() {
+  setFontFlag([](QFont& f) { f.setStrikeOut(true); });
+}
+void CellTextField::removeStrikethrough() {
+  setFontFlag([](QFont& f) { f.setStrikeOut(false); });
+}
+
+QSize CellTextField::sizeHint() const {
+  const QFontMetrics metrics(font());
+  return QSize(metrics.horizontalAdvance(text()) + 10, metrics.height());
+}
+
+}  // namespace quillet

@@ -7,9 +7,12 @@ namespace quillet {
 
 void AppCell::setApp(const std::optional<App>& app) {
   if (!app) return;
+  setApp(*app, AppNameProvider::displayNameForBundleID(app->bundleID), AppIconProvider::iconImagefor(app->bundleID));
+}
+
+void AppCell::setApp(const App& app, const QString& displayName, const QIcon& icon) {
   app_ = app;
-  showContent(AppNameProvider::displayNameForBundleID(app->bundleID), app->bundleID,
-              AppIconProvider::iconImagefor(app->bundleID));
+  showContent(displayName, app.bundleID, icon);
 }
 
 }  // namespace quillet

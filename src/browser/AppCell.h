@@ -19,6 +19,8 @@ class AppCell : public ItemCell {
   const std::optional<App>& app() const { return app_; }
   // None leaves the cell as it was.
   void setApp(const std::optional<App>& app);
+  // The same with the name and icon already known.
+  void setApp(const App& app, const QString& displayName, const QIcon& icon);
 
  private:
   std::optional<App> app_;

@@ -16,7 +16,9 @@ ItemCell::ItemCell(QWidget* parent) : QWidget(parent), textField_(new CellTextFi
   layout->addWidget(imageView_);
   layout->addWidget(textField_, 1);
   textField_->setDoubleClickAction(CellTextField::DoubleClick::DoubleAction);
-  textField_->setFont(Font::named(QStringLiteral("HelveticaNeue"), 12).toQFont());
+  // Looked up once: the font database answers slowly, and every row on screen asks.
+  static const QFont font = Font::named(QStringLiteral("HelveticaNeue"), 12).toQFont();
+  textField_->setFont(font);
 }
 
 void ItemCell::showContent(const QString& text, const QString& toolTip, const QIcon& icon) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QHash>
+#include <QIcon>
+#include <optional>
 #include <vector>
 
 #include "browser/QuilletsListPane.h"
@@ -49,7 +52,26 @@ class QuilletsAppTableViewController : public QuilletsListPane {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  struct Looks {
+    QString name;
+    QIcon icon;
+  };
+  // Read from the application registry once while the tab is on screen: every rebuild (each
+  // search keystroke) shows the same applications again. Forgotten when the tab is shown anew, so
+  // an application installed or removed meanwhile shows as it now is.
+  const Looks& looksOf(const QString& bundleID);
+
   std::vector<App> apps_;
+  QHash<QString, Looks> looks_;
+  // The whole store's applications in the order of their first note, and their application notes.
+  // A search keystroke changes neither, so they are read again only after a note was created or
+  // deleted, when the tab is shown anew, or when a note they hold is gone.
+  struct StoreIndex {
+    QStringList ids;
+    QHash<QString, std::shared_ptr<Quillet>> appNotes;  // by canonical bundle id
+  };
+  const StoreIndex& storeIndex();
+  std::optional<StoreIndex> index_;
 };
 
 }  // namespace quillet

@@ -1,8 +1,8 @@
-#include <QLabel>
-
 #include "browser/BrowserTab.h"
 #include "browser/NotesTextViewController.h"
 #include "browser/NotesViewController.h"
+#include "browser/QuilletsViewController.h"
+#include "browser/TasksViewController.h"
 #include "store/NoteManager.h"
 #include "store/NoteSearchController.h"
 #include "store/QuilletManager.h"
@@ -11,21 +11,6 @@
 #include "store/TasksSearchController.h"
 
 namespace quillet {
-
-namespace {
-
-// A tab whose view is still to come: its place in the window and its search exist already.
-BrowserTab placeholderTab(const QString& name, SearchController& search, QWidget* parent) {
-  BrowserTab tab;
-  auto* label = new QLabel(name, parent);
-  label->setAlignment(Qt::AlignCenter);
-  tab.view = label;
-  tab.searchController = &search;
-  tab.setSearchField = [](QLineEdit*) {};
-  return tab;
-}
-
-}  // namespace
 
 BrowserTab BrowserTabs::notesTab(NotesViewController& notes) {
   BrowserTab tab;
@@ -40,8 +25,14 @@ BrowserTab BrowserTabs::notesTab(NotesViewController& notes) {
 BrowserTabs BrowserTabs::standardTabs(QWidget* parent) {
   BrowserTabs tabs;
   tabs.notes = notesTab(*new NotesViewController(parent));
-  tabs.tasks = placeholderTab(QStringLiteral("Tasks"), TaskListManager::shared().searchController(), parent);
-  tabs.quillets = placeholderTab(QStringLiteral("Quillets"), QuilletManager::shared().searchController(), parent);
+  auto* tasks = new TasksViewController(parent);
+  tabs.tasks.view = tasks;
+  tabs.tasks.searchController = &TaskListManager::shared().searchController();
+  tabs.tasks.setSearchField = [tasks](QLineEdit* field) { tasks->setSearchField(field); };
+  auto* quillets = new QuilletsViewController(parent);
+  tabs.quillets.view = quillets;
+  tabs.quillets.searchController = &QuilletManager::shared().searchController();
+  tabs.quillets.setSearchField = [quillets](QLineEdit* field) { quillets->setSearchField(field); };
   return tabs;
 }
 

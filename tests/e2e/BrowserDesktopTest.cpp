@@ -1,5 +1,6 @@
 // The browser window of the real program: opened from the note window's settings menu, where the
 // note typed for a terminal's folder is found and edited, and the note window then shows the edit.
+#include <QTest>
 #include <algorithm>
 
 #include "e2e/QuilletDesktopFixture.h"
@@ -67,8 +68,25 @@ TEST_F(BrowserDesktopTest, TheNoteOfATerminalsFolderIsEditedInTheBrowserAndTheNo
   EXPECT_EQ(browserFrame->width(), 720);
   ASSERT_TRUE(test::spinUntil([&] { return focusedWindow() == browser; }));
 
-  // To the Quillets tab, from the keyboard.
+  // To the Quillets tab, from the keyboard: the terminal is the one application with notes and
+  // comes selected with the keyboard in its table; to the right, its folder's note, and the editor.
   xdotool({"key", "alt+q"});
+  QTest::qWait(500);  // the segment's press lasts a moment
+  xdotool({"key", "Right"});
+  QTest::qWait(200);
+  xdotool({"key", "Right", "ctrl+End"});
+  xdotool({"type", "--delay", "20", " edited"});
+  EXPECT_TRUE(test::spinUntil([&] { return noteTextOf(alpha) == "alpha note edited"; }))
+      << noteTextOf(alpha).toStdString() << "\n" << log().toStdString();
+  EXPECT_EQ(recordsOf(QLatin1String(kTerminalID), alpha), 1);
+
+  // The note window, shown again for the same terminal, holds the edit: what is typed there
+  // comes after it.
+  ASSERT_TRUE(showNoteWindowWithFocus()) << log().toStdString();
+  xdotool({"key", "ctrl+End"});
+  xdotool({"type", "--delay", "20", " more"});
+  EXPECT_TRUE(test::spinUntil([&] { return noteTextOf(alpha) == "alpha note edited more"; }))
+      << noteTextOf(alpha).toStdString() << "\n" << log().toStdString();
 }
 
 }  // namespace

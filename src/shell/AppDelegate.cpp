@@ -5,6 +5,9 @@
 
 #include "browser/BrowserViewController.h"
 #include "browser/BrowserWindowController.h"
+#include "browser/NotesTableViewController.h"
+#include "browser/TaskListTableViewController.h"
+#include "browser/TasksTableViewController.h"
 #include "context/ContextObserver.h"
 #include "context/GlobalEventTracker.h"
 #include "context/ScriptManager.h"
@@ -299,11 +302,14 @@ void AppDelegate::handleSelectedTabChanged(const Notification& notification) {
   }
 }
 
-void AppDelegate::addNote() { center_.post(QLatin1String(CreateNotifications::CreateNote)); }
+// The browser's tables serve these.
+void AppDelegate::addNote() { center_.post(QLatin1String(NotesTableViewController::Notifications::CreateNote)); }
 
-void AppDelegate::addTaskList() { center_.post(QLatin1String(CreateNotifications::CreateTaskList)); }
+void AppDelegate::addTaskList() {
+  center_.post(QLatin1String(TaskListTableViewController::Notifications::CreateTaskList));
+}
 
-void AppDelegate::addTask() { center_.post(QLatin1String(CreateNotifications::CreateTask)); }
+void AppDelegate::addTask() { center_.post(QLatin1String(TasksTableViewController::Notifications::CreateTask)); }
 
 void AppDelegate::createHelpDocs() {
   // The welcome note keeps to its one record when its file is there already.

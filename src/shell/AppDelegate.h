@@ -50,12 +50,6 @@ class AppDelegate {
     static constexpr const char* ScriptBrowser = "ScriptBrowserWindowController";
     static constexpr const char* Splash = "SplashWindowController";
   };
-  // The creation requests that the File > New items post, served by the browser's tables.
-  struct CreateNotifications {
-    static constexpr const char* CreateNote = "CreateNote";
-    static constexpr const char* CreateTaskList = "CreateTaskList";
-    static constexpr const char* CreateTask = "CreateTask";
-  };
 
   // The steps of the start-up that other components carry out. standardServices() gives the
   // application's; tests record the order instead.

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QAbstractButton>
 #include <QMenuBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include "browser/BrowserTabsFixture.h"
 #include "browser/BrowserViewController.h"
 #include "browser/BrowserWindowController.h"
+#include "browser/SegmentedControl.h"
 #include "context/GlobalEventTracker.h"
 #include "shell/ShellWindowController.h"
 
@@ -316,6 +318,17 @@ TEST_F(AppDelegateTest, TheNewItemsFollowTheTabInFront) {
     h.center.post(QLatin1String(BrowserViewController::Notifications::SelectedTabChanged), row.tab);
     EXPECT_EQ(visibleItems(), row.items) << "row " << ++line;
   }
+
+  // The browser's own segments.
+  h.center.post(QStringLiteral("ShowNoteBrowser"));
+  ASSERT_TRUE(app.browserWindowController());
+  SegmentedControl& segments = *app.browserWindowController()->browserViewController().segControl();
+  QTest::mouseClick(segments.segment(1), Qt::LeftButton);
+  EXPECT_EQ(visibleItems(), QStringList({"New Task List Ctrl+Shift+N", "New Task Ctrl+N"}));
+  QTest::mouseClick(segments.segment(2), Qt::LeftButton);
+  EXPECT_EQ(visibleItems(), QStringList{});
+  QTest::mouseClick(segments.segment(0), Qt::LeftButton);
+  EXPECT_EQ(visibleItems(), QStringList{"New Note Ctrl+N"});
 }
 
 TEST_F(AppDelegateTest, TheNewItemsPostTheRequestOfTheirTab) {

@@ -184,6 +184,13 @@ TEST_F(QuilletsTabTest, ADoubleClickLaunchesTheApplicationOrSaysWhyNot) {
   doubleClickRow(appsTable(), 1);
   EXPECT_EQ(desktop.launched, QStringList{"org.example.B"});
   EXPECT_FALSE(apps().messageLabel()->isVisibleTo(tab.get()));
+  // A double click on the name of the selected row does the same.
+  clickRow(appsTable(), 0);
+  QTest::mouseDClick(apps().cellAtRow(0)->textField(), Qt::LeftButton, {}, QPoint(5, 5));
+  settle();
+  EXPECT_EQ(desktop.launched, (QStringList{"org.example.B", "org.example.A"}));
+  EXPECT_EQ(appsTable().selectedRow(), 0);
+  desktop.launched = QStringList{"org.example.B"};
 
   desktop.launchError = QStringLiteral("the program org.example.A is not installed");
   doubleClickRow(appsTable(), 0);
@@ -267,6 +274,28 @@ TEST_F(QuilletsTabTest, AnEmptyStoreShowsNothingToSelectOrDelete) {
   apps().doubleClickedAction();
   EXPECT_FALSE(popover());
   EXPECT_EQ(shownText(), QStringLiteral("(none)"));
+}
+
+}  // namespace
+}  // namespace quillet
+
+namespace quillet {
+namespace {
+
+TEST_F(QuilletsTabTest, TheSearchFieldShowsTheQuilletSearchMenuWhileTheTabIsInFront) {
+  showTab();
+  QLineEdit first, second;
+  tab->setSearchField(&first);
+  ASSERT_TRUE(tab->searchMenu());
+  EXPECT_EQ(tab->searchMenu()->title(), QStringLiteral("Search By"));
+  EXPECT_EQ(tab->searchMenu()->actions().size(), 3);
+  EXPECT_EQ(first.actions().size(), 1);
+  tab->setSearchField(&second);
+  EXPECT_EQ(first.actions().size(), 0);
+  EXPECT_EQ(second.actions().size(), 1);
+  tab->setSearchField(nullptr);
+  EXPECT_EQ(second.actions().size(), 0);
+  EXPECT_FALSE(tab->searchMenu());
 }
 
 }  // namespace

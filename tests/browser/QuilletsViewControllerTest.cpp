@@ -300,3 +300,35 @@ TEST_F(QuilletsTabTest, TheSearchFieldShowsTheQuilletSearchMenuWhileTheTabIsInFr
 
 }  // namespace
 }  // namespace quillet
+
+namespace quillet {
+namespace {
+
+// With the real desktop: a launch that cannot work is refused before anything starts.
+TEST_F(QuilletsTabTest, ABrokenOrVanishedDesktopFileIsRefusedOnScreen) {
+  Workspace realDesktop;
+  ScopedShared<Workspace> real(realDesktop);
+  test::writeFile(h.dir.filePath("applications/org.example.Broken.desktop"),
+                  "[Desktop Entry]\nType=Application\nName=Broken\nExec=broken \"unclosed\n");
+  test::writeFile(h.dir.filePath("applications/org.example.Missing.desktop"),
+                  "[Desktop Entry]\nType=Application\nName=Missing\nExec=quillet-no-such-program-x %U\n");
+  makeNote("org.example.Broken", "org.example.Broken", "1");
+  makeNote("org.example.Missing", "org.example.Missing", "2");
+  makeNote("org.example.Vanished", "org.example.Vanished", "3");
+  showTab();
+  const char* expected[] = {
+      "Broken could not be started: the Exec line has an unclosed quote.",
+      "Missing could not be started: the program quillet-no-such-program-x is not installed.",
+      "Vanished could not be started: it is not installed (no desktop file).",
+  };
+  for (int row = 0; row < 3; ++row) {
+    SCOPED_TRACE(row);
+    clickRow(appsTable(), row);
+    doubleClickRow(appsTable(), row);
+    EXPECT_TRUE(apps().messageLabel()->isVisibleTo(tab.get()));
+    EXPECT_EQ(apps().messageLabel()->text(), QString::fromUtf8(expected[row]));
+  }
+}
+
+}  // namespace
+}  // namespace quillet

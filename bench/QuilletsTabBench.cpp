@@ -2,7 +2,7 @@
 // making and showing the tab to its first painted application list, and from a keystroke in the
 // search (one more letter of an application's name) to the repainted list. Beside each, the same
 // path of a bare QListView over 300 names (a filter proxy for the search) as the baseline.
-// Figures are in milliseconds per operation.
+// The search alone, without the tab, is measured too. Figures are in milliseconds per operation.
 #include <QApplication>
 #include <QListView>
 #include <QSortFilterProxyModel>
@@ -143,6 +143,15 @@ void BM_QuilletsTabSearchKeystroke(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_QuilletsTabSearchKeystroke)->Unit(benchmark::kMillisecond);
+
+// The part of a keystroke that is the search itself, with no tab listening.
+void BM_QuilletsSearchAlone(benchmark::State& state) {
+  Store s;
+  const QString texts[] = {QStringLiteral("application 1"), QStringLiteral("application 12")};
+  int n = 0;
+  for (auto _ : state) s.manager->searchController().setSearchText(texts[n++ % 2]);
+}
+BENCHMARK(BM_QuilletsSearchAlone)->Unit(benchmark::kMillisecond);
 
 QStringList names() {
   QStringList list;

@@ -184,6 +184,13 @@ TEST_F(QuilletsTabTest, ADoubleClickLaunchesTheApplicationOrSaysWhyNot) {
   doubleClickRow(appsTable(), 1);
   EXPECT_EQ(desktop.launched, QStringList{"org.example.B"});
   EXPECT_FALSE(apps().messageLabel()->isVisibleTo(tab.get()));
+  // A double click on the name of the selected row does the same.
+  clickRow(appsTable(), 0);
+  QTest::mouseDClick(apps().cellAtRow(0)->textField(), Qt::LeftButton, {}, QPoint(5, 5));
+  settle();
+  EXPECT_EQ(desktop.launched, (QStringList{"org.example.B", "org.example.A"}));
+  EXPECT_EQ(appsTable().selectedRow(), 0);
+  desktop.launched = QStringList{"org.example.B"};
 
   desktop.launchError = QStringLiteral("the program org.example.A is not installed");
   doubleClickRow(appsTable(), 0);
@@ -267,6 +274,60 @@ TEST_F(QuilletsTabTest, AnEmptyStoreShowsNothingToSelectOrDelete) {
   apps().doubleClickedAction();
   EXPECT_FALSE(popover());
   EXPECT_EQ(shownText(), QStringLiteral("(none)"));
+}
+
+}  // namespace
+}  // namespace quillet
+
+namespace quillet {
+namespace {
+
+TEST_F(QuilletsTabTest, TheSearchFieldShowsTheQuilletSearchMenuWhileTheTabIsInFront) {
+  showTab();
+  QLineEdit first, second;
+  tab->setSearchField(&first);
+  ASSERT_TRUE(tab->searchMenu());
+  EXPECT_EQ(tab->searchMenu()->title(), QStringLiteral("Search By"));
+  EXPECT_EQ(tab->searchMenu()->actions().size(), 3);
+  EXPECT_EQ(first.actions().size(), 1);
+  tab->setSearchField(&second);
+  EXPECT_EQ(first.actions().size(), 0);
+  EXPECT_EQ(second.actions().size(), 1);
+  tab->setSearchField(nullptr);
+  EXPECT_EQ(second.actions().size(), 0);
+  EXPECT_FALSE(tab->searchMenu());
+}
+
+}  // namespace
+}  // namespace quillet
+
+namespace quillet {
+namespace {
+
+// With the real desktop: a launch that cannot work is refused before anything starts.
+TEST_F(QuilletsTabTest, ABrokenOrVanishedDesktopFileIsRefusedOnScreen) {
+  Workspace realDesktop;
+  ScopedShared<Workspace> real(realDesktop);
+  test::writeFile(h.dir.filePath("applications/org.example.Broken.desktop"),
+                  "[Desktop Entry]\nType=Application\nName=Broken\nExec=broken \"unclosed\n");
+  test::writeFile(h.dir.filePath("applications/org.example.Missing.desktop"),
+                  "[Desktop Entry]\nType=Application\nName=Missing\nExec=quillet-no-such-program-x %U\n");
+  makeNote("org.example.Broken", "org.example.Broken", "1");
+  makeNote("org.example.Missing", "org.example.Missing", "2");
+  makeNote("org.example.Vanished", "org.example.Vanished", "3");
+  showTab();
+  const char* expected[] = {
+      "Broken could not be started: the Exec line has an unclosed quote.",
+      "Missing could not be started: the program quillet-no-such-program-x is not installed.",
+      "Vanished could not be started: it is not installed (no desktop file).",
+  };
+  for (int row = 0; row < 3; ++row) {
+    SCOPED_TRACE(row);
+    clickRow(appsTable(), row);
+    doubleClickRow(appsTable(), row);
+    EXPECT_TRUE(apps().messageLabel()->isVisibleTo(tab.get()));
+    EXPECT_EQ(apps().messageLabel()->text(), QString::fromUtf8(expected[row]));
+  }
 }
 
 }  // namespace

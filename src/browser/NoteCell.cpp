@@ -26,7 +26,9 @@ void NoteCell::setNote(std::shared_ptr<Note> note) {
   if (!note_) return;
   textField_->setText(CreationStamp::visibleName(note_->name()));
   textField_->setCursorPosition(0);
-  textField_->setFont(Font::named(QStringLiteral("HelveticaNeue"), 12).toQFont());
+  // Looked up once: finding a font is slow next to making a row.
+  static const QFont font = Font::named(QStringLiteral("HelveticaNeue"), 12).toQFont();
+  textField_->setFont(font);
 }
 
 bool NoteCell::textShouldEndEditing(const QString& text) {

@@ -15,6 +15,15 @@ namespace {
 
 QString pendingKey() { return QString::fromUtf8(PendingNoteTexts::kFreeStandingNotes); }
 
+Font editorFont() { return Font::named(QStringLiteral("HelveticaNeue"), 12); }
+
+TextAttributes editorTyping() {
+  TextAttributes typing;
+  typing.font = editorFont();
+  typing.foregroundColor = QColor(Qt::black);
+  return typing;
+}
+
 }  // namespace
 
 NotesTextViewController::NotesTextViewController(NoteManager& manager, NotificationCenter& center, QWidget* parent)
@@ -38,7 +47,7 @@ NotesTextViewController::NotesTextViewController(NoteManager& manager, Notificat
 
   // Read-only until a note is loaded.
   noteTextView_->setAcceptRichText(true);
-  noteTextView_->setTextFont(Font::named(QStringLiteral("HelveticaNeue"), 12));
+  noteTextView_->setTextFont(editorFont());
   noteTextView_->setEditable(false);
   noteTextView_->setLinkTextColor(Color::withNetHex(kLinkColor));
   noteTextView_->setLineWrapMode(QTextEdit::WidgetWidth);
@@ -115,6 +124,8 @@ void NotesTextViewController::load() {
     readOnlyDetail_ = loaded.detail;
   }
   noteTextView_->document()->clearUndoRedoStacks();
+  // An empty note is typed in the editor's font, not in what an empty file leaves behind.
+  if (noteTextView_->length() == 0) noteTextView_->setTypingAttributes(editorTyping());
   if (path) loadedStamp_ = NoteFileLoader::stampOf(*path);
   noteTextView_->setEditable(!readOnly_);
   applyPlaceHolderState();

@@ -25,6 +25,11 @@ TEST_F(NotesTextViewControllerTest, EveryKeystrokeRewritesTheWholeFileAsAPackage
   EXPECT_TRUE(textView()->isEditable());
   EXPECT_TRUE(placeholderShown());
   type(QStringLiteral("a"));
+  // In the editor's font.
+  const auto typed = textView()->attributedString().attributesAt(0).font;
+  ASSERT_TRUE(typed.has_value());
+  EXPECT_FALSE(typed->isBold());
+  EXPECT_EQ(typed->pointSize, 12.0);
   EXPECT_TRUE(QFileInfo(pathOf(QStringLiteral("Plans"))).isDir());
   EXPECT_EQ(textOfFile(QStringLiteral("Plans")), QStringLiteral("a"));
   EXPECT_FALSE(placeholderShown());

@@ -107,9 +107,10 @@ QVariant readValue(SQLite::Statement& st, int column, FieldType type) {
     case FieldType::String: return QString::fromUtf8(c.getText(""), c.getBytes());
     case FieldType::Bool: return c.getInt() != 0;
     case FieldType::Date:
-      return c.isNull() ? QDateTime() : QDateTime::fromMSecsSinceEpoch(c.getInt64());
+      // In UTC: the same moment, without a look at the time zone for every row read.
+      return c.isNull() ? QDateTime() : QDateTime::fromMSecsSinceEpoch(c.getInt64(), Qt::UTC);
     case FieldType::OptionalDate:
-      return c.isNull() ? QVariant() : QVariant(QDateTime::fromMSecsSinceEpoch(c.getInt64()));
+      return c.isNull() ? QVariant() : QVariant(QDateTime::fromMSecsSinceEpoch(c.getInt64(), Qt::UTC));
   }
   return QVariant();
 }
@@ -509,7 +510,9 @@ std::shared_ptr<Record> ObjectStore::liveRecord(const RecordSchema& schema, std:
 }
 
 std::shared_ptr<Record> ObjectStore::adopt(const RecordSchema& s, std::int64_t oid, std::vector<QVariant> values) {
+  Record::readingRow_ = true;
   auto record = s.make();
+  Record::readingRow_ = false;
   record->values_ = std::move(values);
   record->store_ = shared_from_this();
   record->oid_ = oid;

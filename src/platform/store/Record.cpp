@@ -15,9 +15,12 @@ QVariant emptyValue(FieldType type) {
   return QVariant();
 }
 
+thread_local bool Record::readingRow_ = false;
+
 Record::Record(const RecordSchema& schema) : schema_(&schema) {
   values_.reserve(schema.fields.size());
-  for (const FieldSpec& f : schema.fields) values_.push_back(f.makeDefault ? f.makeDefault() : emptyValue(f.type));
+  for (const FieldSpec& f : schema.fields)
+    values_.push_back(f.makeDefault && !readingRow_ ? f.makeDefault() : emptyValue(f.type));
   lists_.resize(schema.lists.size());
 }
 

@@ -62,6 +62,9 @@ class Record : public std::enable_shared_from_this<Record> {
   std::shared_ptr<ObjectStore> store_;  // keeps the store open while a live record exists
   std::int64_t oid_ = 0;                // the row, while stored
   bool invalidated_ = false;
+  // Set while the store makes a record for a row it read: the row's values replace the defaults
+  // at once, so they are not made (a new id is a random number, which is slow to draw).
+  static thread_local bool readingRow_;
 };
 
 // The empty value of a field type: what a new record holds without a default, and what an

@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
 
   // The field drives the search of the tab in front; the Notes editor then shows no note.
   const auto route = [=] {
-    if (tabs->currentWidget() == notes) notes->setSearchField(search);
+    notes->setSearchField(tabs->currentWidget() == notes ? search : nullptr);
     tasks->setSearchField(tabs->currentWidget() == tasks ? search : nullptr);
   };
   QObject::connect(tabs, &QTabWidget::currentChanged, route);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace quillet {
 
 class Quillet;
@@ -10,8 +12,8 @@ class NoteSourceOpener {
  public:
   // An application note launches its application. A document note opens its document when the
   // id is an http, https or file URL, or an absolute path of a file that exists; any other id
-  // opens nothing. Failures are logged, never returned.
-  static void openSourceOf(const Quillet& note);
+  // opens nothing. Failures are logged; false says there was one, and `whyNot` what it was.
+  static bool openSourceOf(const Quillet& note, QString* whyNot = nullptr);
 };
 
 }  // namespace quillet

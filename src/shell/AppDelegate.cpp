@@ -1,6 +1,15 @@
 #include "shell/AppDelegate.h"
 
+#include <QAction>
+#include <QMenu>
+
+#include "browser/BrowserViewController.h"
+#include "browser/BrowserWindowController.h"
+#include "browser/NotesTableViewController.h"
+#include "browser/TaskListTableViewController.h"
+#include "browser/TasksTableViewController.h"
 #include "context/ContextObserver.h"
+#include "context/GlobalEventTracker.h"
 #include "context/ScriptManager.h"
 #include "notewindow/PendingNoteTexts.h"
 #include "notewindow/QuilletController.h"
@@ -13,6 +22,8 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/log/Logger.h"
 #include "platform/text/BoxFont.h"
+#include "platform/workspace/Workspace.h"
+#include "shell/ShellWindowController.h"
 #include "shell/StatusItemController.h"
 #include "store/PreferencesManager.h"
 #include "store/NoteManager.h"
@@ -25,13 +36,6 @@
 #include "store/URLProvider.h"
 
 namespace quillet {
-
-namespace {
-
-// The splash and about window is not part of this build: said in the log, nothing else done.
-void noSplashWindow() { QLOG_INFO("the splash window is not part of this build"); }
-
-}  // namespace
 
 AppDelegate::Services AppDelegate::standardServices() {
   Services s;
@@ -55,10 +59,14 @@ AppDelegate::Services AppDelegate::standardServices() {
     };
     return std::make_unique<QuilletWindowController>(*window, std::move(c));
   };
-  s.presentSplashScreen = noSplashWindow;
   s.createWelcomeNote = [] { NoteManager::shared().createWelcomeNote(); };
   s.createWelcomeTaskList = [] { TaskListManager::shared().createWelcomeTaskList(); };
-  s.serveRequest = [](const QString& request) { QLOG_INFO("{}: this window is not part of this build", request); };
+  s.makeBrowser = [] { return std::make_unique<BrowserWindowController>(); };
+  // The preferences, about, badge maintenance and script browser windows are still to come.
+  s.makeWindowController = [](const QString& name) -> std::unique_ptr<ShellWindowController> {
+    QLOG_INFO("{}: this window is not part of this build", name);
+    return nullptr;
+  };
   s.savePendingNotes = [] { return PendingNoteTexts::shared().retryAll(); };
   return s;
 }
@@ -72,10 +80,14 @@ AppDelegate::AppDelegate(Services services, NotificationCenter& center)
       preferencesManager_(PreferencesManager::shared()),
       themeManager_(ThemeManager::shared()),
       notesManager_(QuilletManager::shared()),
-      contextObserver_(ContextObserver::shared()) {}
+      contextObserver_(ContextObserver::shared()) {
+  if (!services_.workspace) services_.workspace = &Workspace::shared();
+  buildMainMenu();
+}
 
 AppDelegate::~AppDelegate() {
   center_.removeObserver(this);
+  if (splashWindowController_) center_.removeObserver(splashWindowController_.get());
   if (crashReporter_) crashReporter_->stop();
 }
 
@@ -106,7 +118,7 @@ void AppDelegate::finishLaunching() {
 
   registerForNotifications();
   if (!flag(DefaultsKeys::HasBeenLaunched)) {
-    services_.presentSplashScreen();
+    presentSplashScreen();
     preferencesManager_.defaults().setBool(QLatin1String(DefaultsKeys::HasBeenLaunched), true);
     if (!preferencesManager_.defaults().synchronize()) QLOG_ERROR("cannot store that Quillet has been launched");
   }
@@ -120,13 +132,18 @@ void AppDelegate::migrateOldData() {
 }
 
 void AppDelegate::registerForNotifications() {
-  for (const char* name : {Notifications::ShowNoteBrowser, Notifications::ShowScriptBrowser,
-                           Notifications::ShowPreferences, Notifications::ShowAbout, Notifications::ShowBadgeDoctor,
-                           PreferencesManager::ShortcutNotifications::ShowHideBrowserShortcutFired,
-                           kSelectedTabChanged}) {
-    const QString request = QLatin1String(name);
-    center_.addObserver(request, this, [this, request](const Notification&) { services_.serveRequest(request); });
-  }
+  const std::pair<const char*, Action> requests[] = {
+      {Notifications::ShowNoteBrowser, &AppDelegate::showNoteBrowser},
+      {Notifications::ShowScriptBrowser, &AppDelegate::showScriptBrowser},
+      {Notifications::ShowPreferences, &AppDelegate::showPreferences},
+      {Notifications::ShowAbout, &AppDelegate::showAbout},
+      {Notifications::ShowBadgeDoctor, &AppDelegate::showBadgeDoctor},
+      {PreferencesManager::ShortcutNotifications::ShowHideBrowserShortcutFired, &AppDelegate::toggleBrowserVisibility},
+  };
+  for (const auto& [name, action] : requests)
+    center_.addObserver(QLatin1String(name), this, [this, action = action](const Notification&) { (this->*action)(); });
+  center_.addObserver(QLatin1String(BrowserViewController::Notifications::SelectedTabChanged), this,
+                      [this](const Notification& n) { handleSelectedTabChanged(n); });
 }
 
 void AppDelegate::applicationWillTerminate() {
@@ -143,5 +160,163 @@ void AppDelegate::handleSecondStart() {
   }
   quilletWindowController_->handleShowHide();
 }
+
+// Windows
+
+void AppDelegate::showNamedWindow(std::unique_ptr<ShellWindowController>& field, const char* name) {
+  if (!field && services_.makeWindowController) field = services_.makeWindowController(QLatin1String(name));
+  if (field) field->showWindow();
+}
+
+void AppDelegate::showPreferences() { showNamedWindow(preferencesWindowController_, WindowNames::Preferences); }
+
+void AppDelegate::showBadgeDoctor() { showNamedWindow(badgeDoctorWindowController_, WindowNames::BadgeDoctor); }
+
+void AppDelegate::showScriptBrowser() {
+  showNamedWindow(scriptBrowserWindowController_, WindowNames::ScriptBrowser);
+  hideWindow();
+}
+
+void AppDelegate::presentSplashScreen() {
+  if (!splashWindowController_ && services_.makeWindowController)
+    splashWindowController_ = services_.makeWindowController(QLatin1String(WindowNames::Splash));
+  ShellWindowController* splash = splashWindowController_.get();
+  if (!splash) return;
+  QLOG_INFO("");
+  // The splash window stops listening when it goes; until then a click anywhere dismisses it.
+  center_.removeObserver(splash);
+  center_.addObserver(QLatin1String(GlobalEventTracker::Notifications::GlobalMouseClick), splash,
+                      [splash](const Notification&) { splash->handleGlobalMouseDown(); });
+  splash->showWindow();
+}
+
+void AppDelegate::createBrowserIfNeeded() {
+  if (browserWindowController_ || !services_.makeBrowser) return;
+  browserWindowController_ = services_.makeBrowser();
+  if (browserWindowController_) browserWindowController_->setMainMenu({fileMenu_.get(), helpMenu_.get()});
+}
+
+void AppDelegate::showNoteBrowser() {
+  createBrowserIfNeeded();
+  if (browserWindowController_) browserWindowController_->showWindow();
+  hideWindow();
+}
+
+void AppDelegate::toggleBrowserVisibility() {
+  createBrowserIfNeeded();
+  if (!browserWindowController_ || !browserWindowController_->window()) return;
+  if (browserWindowController_->window()->isVisible()) {
+    browserWindowController_->close();
+    return;
+  }
+  browserWindowController_->showWindow();
+  hideWindow();
+}
+
+void AppDelegate::hideWindow() {
+  if (!quilletWindowController_) return;
+  const QuilletWindow& window = quilletWindowController_->noteWindow();
+  if (window.isVisible() && window.attached()) quilletWindowController_->toggleWindowVisibility();
+}
+
+// Main menu
+
+void AppDelegate::buildMainMenu() {
+  fileMenu_ = std::make_unique<QMenu>(QStringLiteral("&File"));
+  newItem_ = fileMenu_->addAction(QString());
+  altNewItem_ = fileMenu_->addAction(QString());
+  for (QAction* item : {newItem_.data(), altNewItem_.data()}) {
+    QObject::connect(item, &QAction::triggered, fileMenu_.get(), [this, item] {
+      const auto found = itemActions_.find(item);
+      if (found != itemActions_.end()) (this->*found->second)();
+    });
+  }
+  // Until the browser reports its tab: the items of the Notes tab, which it shows first.
+  configureNewForNotes();
+  altNewItem_->setVisible(false);
+  fileMenu_->addSeparator();
+  createHelpDocsItem_ = fileMenu_->addAction(QStringLiteral("Add the Welcome Note and Task List"));
+  QObject::connect(createHelpDocsItem_, &QAction::triggered, fileMenu_.get(), [this] { createHelpDocs(); });
+
+  helpMenu_ = std::make_unique<QMenu>(QStringLiteral("&Help"));
+  setSupportMenuItem(helpMenu_->addAction(QStringLiteral("Quillet Support")));
+}
+
+void AppDelegate::setSupportMenuItem(QAction* item) {
+  supportMenuItem_ = item;
+  if (item) QObject::connect(item, &QAction::triggered, helpMenu_.get(), [this] { showSupport(); });
+}
+
+void AppDelegate::configure(QAction* item, const char* title, Action action, const QKeySequence& key) {
+  if (!item) return;
+  item->setText(QLatin1String(title));
+  itemActions_[item] = action;
+  item->setShortcut(key);
+}
+
+void AppDelegate::configureNewForNotes() {
+  configure(newItem_, "New Note", &AppDelegate::addNote, QKeySequence(Qt::CTRL | Qt::Key_N));
+}
+
+void AppDelegate::configureNewForTaskLists() {
+  configure(newItem_, "New Task List", &AppDelegate::addTaskList, QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_N));
+}
+
+void AppDelegate::configureNewForTasks() {
+  configure(altNewItem_, "New Task", &AppDelegate::addTask, QKeySequence(Qt::CTRL | Qt::Key_N));
+}
+
+void AppDelegate::configureNewForQuillets() { hideNewMenu(); }
+
+void AppDelegate::configureNewForNothing() { hideNewMenu(); }
+
+void AppDelegate::unhideNewMenu() {
+  for (QAction* item : {newItem_.data(), altNewItem_.data()})
+    if (item) item->setVisible(true);
+}
+
+void AppDelegate::hideNewMenu() {
+  for (QAction* item : {newItem_.data(), altNewItem_.data()})
+    if (item) item->setVisible(false);
+}
+
+void AppDelegate::handleSelectedTabChanged(const Notification& notification) {
+  const int* tab = notification.objectAs<int>();
+  if (!tab) return;
+  switch (*tab) {
+    case BrowserViewController::NotesTab:
+      if (altNewItem_) altNewItem_->setVisible(false);
+      if (newItem_) newItem_->setVisible(true);
+      configureNewForNotes();
+      break;
+    case BrowserViewController::TasksTab:
+      unhideNewMenu();
+      configureNewForTaskLists();
+      configureNewForTasks();
+      break;
+    case BrowserViewController::QuilletsTab:
+      if (altNewItem_) altNewItem_->setVisible(false);
+      configureNewForQuillets();
+      break;
+    default: configureNewForNothing(); break;
+  }
+}
+
+// The browser's tables serve these.
+void AppDelegate::addNote() { center_.post(QLatin1String(NotesTableViewController::Notifications::CreateNote)); }
+
+void AppDelegate::addTaskList() {
+  center_.post(QLatin1String(TaskListTableViewController::Notifications::CreateTaskList));
+}
+
+void AppDelegate::addTask() { center_.post(QLatin1String(TasksTableViewController::Notifications::CreateTask)); }
+
+void AppDelegate::createHelpDocs() {
+  // The welcome note keeps to its one record when its file is there already.
+  services_.createWelcomeNote();
+  services_.createWelcomeTaskList();
+}
+
+void AppDelegate::showSupport() { services_.workspace->openURL(URLProvider::supportURL()); }
 
 }  // namespace quillet

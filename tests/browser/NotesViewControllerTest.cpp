@@ -66,10 +66,8 @@ TEST_F(NotesViewControllerTest, TheWelcomeNoteOfAFirstStartIsListed) {
   services.hasInstalledScripts = [] { return true; };
   services.installBundledScripts = [] {};
   services.makeNoteWindow = [] { return nullptr; };
-  services.presentSplashScreen = [] {};
   services.createWelcomeNote = welcome;
   services.createWelcomeTaskList = [] {};
-  services.serveRequest = [](const QString&) {};
   services.savePendingNotes = [] { return true; };
   NotificationCenter appCenter;
   AppDelegate delegate(services, appCenter);

@@ -79,7 +79,7 @@ TEST_F(StartupTest, WithoutASessionBusASecondStartSaysQuilletRunsAndEnds) {
     QProcessEnvironment env = environment();
     if (!row.runtimeFolder) env.remove("XDG_RUNTIME_DIR");
     QProcess* first = start(env, "first.log");
-    ASSERT_TRUE(test::spinUntil([&] { return log("first.log").contains("the splash window is not part of this build"); }))
+    ASSERT_TRUE(test::spinUntil([&] { return log("first.log").contains("SplashWindowController: this window is not part of this build"); }))
         << log("first.log").toStdString();
     QProcess* second = start(env, "second.log");
     ASSERT_TRUE(second->waitForFinished(10000));

@@ -2,7 +2,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QAbstractButton>
+#include <QMenuBar>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include "browser/BrowserTabsFixture.h"
+#include "browser/BrowserViewController.h"
+#include "browser/BrowserWindowController.h"
+#include "browser/SegmentedControl.h"
+#include "context/GlobalEventTracker.h"
+#include "shell/ShellWindowController.h"
 
 #include "notewindow/PopoverArrowView.h"
 #include "notewindow/QuilletWindow.h"
@@ -18,6 +28,19 @@ namespace quillet {
 namespace {
 
 using Keys = AppDelegate::DefaultsKeys;
+using Names = AppDelegate::WindowNames;
+
+// A window the delegate owns, standing in for one still to be built: it writes down what it is asked.
+class StandInWindow : public ShellWindowController {
+ public:
+  StandInWindow(QString name, QStringList& log) : name_(std::move(name)), log_(log) {}
+  void showWindow() override { log_ << "show " + name_; }
+  void handleGlobalMouseDown() override { log_ << "click " + name_; }
+
+ private:
+  QString name_;
+  QStringList& log_;
+};
 
 // The delegate over the harness's services; each start-up step only writes its name down (and sets
 // the flag its real component would set).
@@ -58,10 +81,19 @@ class AppDelegateTest : public ::testing::Test {
       c.content.themeManager = &h.themes;
       return std::make_unique<QuilletWindowController>(*window, std::move(c));
     };
-    s.presentSplashScreen = step("splash");
     s.createWelcomeNote = step("welcome note", Keys::hasCreatedWelcomeNote);
     s.createWelcomeTaskList = step("welcome tasks", Keys::hasCreatedWelcomeTasks);
-    s.serveRequest = [this](const QString& request) { requests << request; };
+    s.makeWindowController = [this](const QString& name) -> std::unique_ptr<ShellWindowController> {
+      windows << "make " + name;
+      if (name == QLatin1String(Names::Splash)) steps << "splash";
+      if (cannotMake.contains(name)) return nullptr;
+      return std::make_unique<StandInWindow>(name, windows);
+    };
+    s.makeBrowser = [this] {
+      windows << "make browser";
+      return std::make_unique<BrowserWindowController>(tabs.factory(), h.center);
+    };
+    s.workspace = &h.desktop;
     s.savePendingNotes = [this] {
       steps << "save pending notes";
       return true;
@@ -87,8 +119,21 @@ class AppDelegateTest : public ::testing::Test {
   ScopedShared<QuilletManager> sharedQuillets{quillets};
   ScopedShared<ContextObserver> sharedObserver{h.observer};
 
+  // Shows the note window, attached under the status item or free-standing.
+  void showNoteWindow(bool attached) {
+    window->setAttached(attached);
+    delegate->quilletWindowController()->showWindow();
+    ASSERT_TRUE(window->isVisible());
+  }
+  QMainWindow* browserWindow() const {
+    return delegate->browserWindowController() ? delegate->browserWindowController()->window() : nullptr;
+  }
+  bool browserVisible() const { return browserWindow() && browserWindow()->isVisible(); }
+
   QStringList steps;
-  QStringList requests;
+  QStringList windows;
+  QStringList cannotMake;
+  test::BrowserTabsFixture tabs;
   bool browserDataOpens = false;
   bool scriptsInstalled = false;
   std::unique_ptr<QuilletWindow> window;
@@ -112,18 +157,215 @@ TEST_F(AppDelegateTest, AFirstLaunchRunsEveryStepInOrderAndSetsEveryFlag) {
   EXPECT_TRUE(window->attached());
   EXPECT_FALSE(window->isVisible());  // the controller's rules show it, not the start-up
 
-  for (const char* request : {"ShowNoteBrowser", "ShowScriptBrowser", "ShowPreferences", "ShowAbout",
-                              "ShowBadgeDoctor", "ShowHideBrowserShortcutFired", "SelectedTabChanged"}) {
-    h.center.post(QLatin1String(request));
-  }
-  EXPECT_EQ(requests, QStringList({"ShowNoteBrowser", "ShowScriptBrowser", "ShowPreferences", "ShowAbout",
-                                   "ShowBadgeDoctor", "ShowHideBrowserShortcutFired", "SelectedTabChanged"}));
+  EXPECT_EQ(windows, QStringList({"make SplashWindowController", "show SplashWindowController"}));
   steps.clear();
+  windows.clear();
   app.applicationWillTerminate();
   EXPECT_EQ(steps, QStringList{"save pending notes"}) << "quitting tries the unsaved notes once more";
-  requests.clear();
   h.center.post(QStringLiteral("ShowAbout"));
-  EXPECT_TRUE(requests.isEmpty());
+  h.center.post(QStringLiteral("ShowNoteBrowser"));
+  EXPECT_TRUE(windows.isEmpty());
+}
+
+TEST_F(AppDelegateTest, EachWindowIsMadeOnItsFirstRequestKeptAndShownOnEveryRequest) {
+  AppDelegate& app = launch();
+  windows.clear();
+  const struct {
+    const char* request;
+    const char* window;
+    ShellWindowController* (AppDelegate::*field)() const;
+  } rows[] = {
+      {"ShowPreferences", Names::Preferences, &AppDelegate::preferencesWindowController},
+      {"ShowBadgeDoctor", Names::BadgeDoctor, &AppDelegate::badgeDoctorWindowController},
+      {"ShowScriptBrowser", Names::ScriptBrowser, &AppDelegate::scriptBrowserWindowController},
+      {"ShowAbout", Names::Splash, &AppDelegate::splashWindowController},
+  };
+  for (const auto& row : rows) {
+    windows.clear();
+    const QString name = QLatin1String(row.window);
+    ShellWindowController* before = (app.*row.field)();
+    h.center.post(QLatin1String(row.request));
+    ShellWindowController* made = (app.*row.field)();
+    ASSERT_TRUE(made) << row.request;
+    h.center.post(QLatin1String(row.request));
+    EXPECT_EQ((app.*row.field)(), made) << row.request;
+    const QStringList shownTwice{"show " + name, "show " + name};
+    EXPECT_EQ(windows, before ? shownTwice : QStringList{"make " + name} + shownTwice) << row.request;
+  }
+
+  // The browser, from its notification and from the shortcut, is one window too.
+  windows.clear();
+  h.center.post(QStringLiteral("ShowNoteBrowser"));
+  QMainWindow* browser = browserWindow();
+  ASSERT_TRUE(browser);
+  EXPECT_TRUE(browser->isVisible());
+  browser->close();
+  h.center.post(QStringLiteral("ShowHideBrowserShortcutFired"));
+  EXPECT_EQ(browserWindow(), browser);
+  EXPECT_TRUE(browser->isVisible());
+  EXPECT_EQ(windows, QStringList{"make browser"});
+  // It carries the main menu.
+  ASSERT_EQ(browser->menuBar()->actions().size(), 2);
+  EXPECT_EQ(browser->menuBar()->actions()[0]->menu(), app.fileMenu());
+  EXPECT_EQ(browser->menuBar()->actions()[1]->menu(), app.helpMenu());
+}
+
+TEST_F(AppDelegateTest, AWindowThatCannotBeMadeShowsNothingAndIsTriedAgainNextTime) {
+  AppDelegate& app = launch();
+  cannotMake << Names::Preferences << Names::Splash;
+  windows.clear();
+  h.center.post(QStringLiteral("ShowPreferences"));
+  h.center.post(QStringLiteral("ShowPreferences"));
+  h.center.post(QStringLiteral("ShowAbout"));
+  EXPECT_EQ(windows, QStringList({"make PreferencesWindowController", "make PreferencesWindowController",
+                                  "show SplashWindowController"}))
+      << "the splash made at the first launch is kept";
+  EXPECT_FALSE(app.preferencesWindowController());
+
+  // The application's own windows that are still to come say so in the log.
+  test::LogCapture log;
+  EXPECT_FALSE(AppDelegate::standardServices().makeWindowController(QLatin1String(Names::BadgeDoctor)));
+  EXPECT_TRUE(log.contains("BadgeDoctorWindowController: this window is not part of this build"));
+}
+
+TEST_F(AppDelegateTest, TheSplashWindowHearsEachClickOnceHoweverOftenItWasPresented) {
+  launch();
+  h.center.post(QStringLiteral("ShowAbout"));
+  windows.clear();
+  h.center.post(QLatin1String(GlobalEventTracker::Notifications::GlobalMouseClick));
+  EXPECT_EQ(windows, QStringList{"click SplashWindowController"});
+}
+
+TEST_F(AppDelegateTest, TheAttachedNoteWindowMakesWayForTheBrowserAndTheScriptBrowser) {
+  launch();
+  const struct {
+    const char* request;
+    bool attached;
+    bool noteStays;
+  } rows[] = {
+      {"ShowNoteBrowser", true, false},      {"ShowNoteBrowser", false, true},
+      {"ShowScriptBrowser", true, false},    {"ShowScriptBrowser", false, true},
+      {"ShowHideBrowserShortcutFired", true, false},
+      {"ShowPreferences", true, true},       {"ShowBadgeDoctor", true, true},
+  };
+  for (const auto& row : rows) {
+    if (browserWindow()) browserWindow()->close();
+    showNoteWindow(row.attached);
+    h.center.post(QLatin1String(row.request));
+    EXPECT_EQ(window->isVisible(), row.noteStays) << row.request << (row.attached ? " attached" : " free-standing");
+  }
+}
+
+TEST_F(AppDelegateTest, TheBrowserShortcutOpensAndClosesTheBrowserAndTheSecondPressLeavesTheNoteWindow) {
+  launch();
+  const QString shortcut = QStringLiteral("ShowHideBrowserShortcutFired");
+  h.center.post(shortcut);
+  EXPECT_TRUE(browserVisible());
+  showNoteWindow(true);
+  h.center.post(shortcut);
+  EXPECT_FALSE(browserVisible());
+  EXPECT_TRUE(window->isVisible()) << "closing the browser leaves the note window alone";
+  h.center.post(shortcut);
+  EXPECT_TRUE(browserVisible());
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(AppDelegateTest, WithoutABrowserTheRequestsShowNothingButTheNoteWindowStillMakesWay) {
+  launch();
+  delegate.reset();
+  steps.clear();
+  AppDelegate::Services s = recordingServices();
+  s.makeBrowser = [] { return std::unique_ptr<BrowserWindowController>(); };
+  delegate = std::make_unique<AppDelegate>(std::move(s), h.center);
+  delegate->applicationDidFinishLaunching();
+  showNoteWindow(true);
+  h.center.post(QStringLiteral("ShowHideBrowserShortcutFired"));
+  EXPECT_TRUE(window->isVisible()) << "the shortcut stops without a browser";
+  h.center.post(QStringLiteral("ShowNoteBrowser"));
+  EXPECT_FALSE(delegate->browserWindowController());
+  EXPECT_FALSE(window->isVisible());
+}
+
+// What the File menu offers after each tab report, as "title shortcut" per visible New item.
+TEST_F(AppDelegateTest, TheNewItemsFollowTheTabInFront) {
+  AppDelegate& app = launch();
+  const auto visibleItems = [&] {
+    QStringList out;
+    for (QAction* item : {app.newItem(), app.altNewItem()})
+      if (item->isVisible()) out << item->text() + " " + item->shortcut().toString();
+    return out;
+  };
+  EXPECT_EQ(visibleItems(), QStringList{"New Note Ctrl+N"}) << "before the browser reports a tab";
+  const struct {
+    std::any tab;
+    QStringList items;
+  } rows[] = {
+      {1, {"New Task List Ctrl+Shift+N", "New Task Ctrl+N"}},
+      {0, {"New Note Ctrl+N"}},
+      {2, {}},
+      {0, {"New Note Ctrl+N"}},
+      {2, {}},
+      {1, {"New Task List Ctrl+Shift+N", "New Task Ctrl+N"}},
+      {3, {}},
+      {0, {"New Note Ctrl+N"}},
+      {QStringLiteral("1"), {"New Note Ctrl+N"}},  // not a number: nothing changes
+      {std::any{}, {"New Note Ctrl+N"}},
+      {-1, {}},
+      {0, {"New Note Ctrl+N"}},
+  };
+  int line = 0;
+  for (const auto& row : rows) {
+    h.center.post(QLatin1String(BrowserViewController::Notifications::SelectedTabChanged), row.tab);
+    EXPECT_EQ(visibleItems(), row.items) << "row " << ++line;
+  }
+
+  // The browser's own segments.
+  h.center.post(QStringLiteral("ShowNoteBrowser"));
+  ASSERT_TRUE(app.browserWindowController());
+  SegmentedControl& segments = *app.browserWindowController()->browserViewController().segControl();
+  QTest::mouseClick(segments.segment(1), Qt::LeftButton);
+  EXPECT_EQ(visibleItems(), QStringList({"New Task List Ctrl+Shift+N", "New Task Ctrl+N"}));
+  QTest::mouseClick(segments.segment(2), Qt::LeftButton);
+  EXPECT_EQ(visibleItems(), QStringList{});
+  QTest::mouseClick(segments.segment(0), Qt::LeftButton);
+  EXPECT_EQ(visibleItems(), QStringList{"New Note Ctrl+N"});
+}
+
+TEST_F(AppDelegateTest, TheNewItemsPostTheRequestOfTheirTab) {
+  AppDelegate& app = launch();
+  test::RecordingObserver posts(h.center, {"CreateNote", "CreateTaskList", "CreateTask"});
+  app.newItem()->trigger();
+  h.center.post(QStringLiteral("SelectedTabChanged"), 1);
+  app.newItem()->trigger();
+  app.altNewItem()->trigger();
+  h.center.post(QStringLiteral("SelectedTabChanged"), 0);
+  app.newItem()->trigger();
+  EXPECT_EQ(posts.names(), QStringList({"CreateNote", "CreateTaskList", "CreateTask", "CreateNote"}));
+
+  // From the keyboard in the browser window: Ctrl+N is the note, then the task; with Shift the list.
+  posts.clear();
+  h.center.post(QStringLiteral("ShowNoteBrowser"));
+  QMainWindow* browser = browserWindow();
+  ASSERT_TRUE(browser);
+  browser->activateWindow();
+  if (!QTest::qWaitForWindowActive(browser)) GTEST_SKIP() << "the offscreen platform gave the browser no focus";
+  QTest::keyClick(browser, Qt::Key_N, Qt::ControlModifier);
+  h.center.post(QStringLiteral("SelectedTabChanged"), 1);
+  QTest::keyClick(browser, Qt::Key_N, Qt::ControlModifier);
+  QTest::keyClick(browser, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+  h.center.post(QStringLiteral("SelectedTabChanged"), 2);
+  QTest::keyClick(browser, Qt::Key_N, Qt::ControlModifier);
+  EXPECT_EQ(posts.names(), QStringList({"CreateNote", "CreateTask", "CreateTaskList"})) << "hidden items take no keys";
+}
+
+TEST_F(AppDelegateTest, TheWelcomeItemAddsTheWelcomeDataAgainAndSupportOpensTheSupportPage) {
+  AppDelegate& app = launch();
+  steps.clear();
+  app.createHelpDocsItem()->trigger();
+  app.createHelpDocsItem()->trigger();
+  EXPECT_EQ(steps, QStringList({"welcome note", "welcome tasks", "welcome note", "welcome tasks"}));
+  app.supportMenuItem()->trigger();
+  EXPECT_EQ(h.desktop.opened, QStringList{URLProvider::supportURL().toString()});
 }
 
 TEST_F(AppDelegateTest, ALaterLaunchSkipsWhatIsDoneAndTriesTheBrowserDataEveryTime) {

@@ -96,6 +96,7 @@ std::optional<DesktopEntry> ApplicationRegistry::parseDesktopFile(const QString&
   }
   if (hidden || (!type.isEmpty() && type != QLatin1String("Application"))) return std::nullopt;
   entry.executable = executableOf(exec);
+  entry.exec = exec;
   return entry;
 }
 

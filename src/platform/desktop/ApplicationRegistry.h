@@ -20,6 +20,7 @@ struct DesktopEntry {
   QString icon;            // Icon=: a theme icon name or an absolute path
   QString startupWMClass;  // StartupWMClass=
   QString executable;      // basename of the program Exec= runs
+  QString exec;            // Exec= as written
 };
 
 // The installed applications, from the .desktop files in the XDG application folders

@@ -13,7 +13,11 @@ class FakeWorkspace : public Workspace {
     opened << url.toString();
     return openSucceeds;
   }
-  bool launchApplication(const QString& desktopID) override {
+  bool launchApplication(const QString& desktopID, QString* whyNot = nullptr) override {
+    if (!launchError.isEmpty()) {
+      if (whyNot) *whyNot = launchError;
+      return false;
+    }
     launched << desktopID;
     return true;
   }
@@ -23,6 +27,7 @@ class FakeWorkspace : public Workspace {
   QStringList launched;
   int beeps = 0;
   bool openSucceeds = true;  // what openURL answers
+  QString launchError;       // set: launchApplication fails with it
 };
 
 }  // namespace quillet

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 
 #include "platform/desktop/ApplicationRegistry.h"
+#include "platform/desktop/DesktopExec.h"
 #include "platform/foundation/Shared.h"
 #include "platform/log/Logger.h"
 
@@ -27,19 +28,24 @@ bool Workspace::openURL(const QUrl& url) {
   return true;
 }
 
-bool Workspace::launchApplication(const QString& desktopID) {
-  const auto path = ApplicationRegistry::shared().desktopFilePath(desktopID);
-  if (!path) return false;
-  // gio reads the desktop file and runs its Exec= line itself, argument by argument.
+bool Workspace::launchApplication(const QString& desktopID, QString* whyNot) {
+  const auto refuse = [&](const QString& why) {
+    QLOG_ERROR("cannot launch {}: {}", desktopID, why);
+    if (whyNot) *whyNot = why;
+    return false;
+  };
+  const auto entry = ApplicationRegistry::shared().entry(desktopID);
+  if (!entry) return refuse(QStringLiteral("it is not installed (no desktop file)"));
+  // gio starts the program of a line it cannot parse as nothing and still succeeds, so the line
+  // is read here first: a launch that cannot work is refused with its reason.
+  const DesktopExec::Parsed parsed = DesktopExec::commandFor(*entry);
+  if (!parsed.command) return refuse(parsed.error);
+  // gio also knows Terminal=, Path= and D-Bus activation; it runs the Exec= line word by word.
   const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
-  if (gio.isEmpty()) {
-    QLOG_ERROR("cannot launch {}: gio is not installed", desktopID);
-    return false;
-  }
-  if (!QProcess::startDetached(gio, {QStringLiteral("launch"), *path})) {
-    QLOG_ERROR("cannot launch {} from {}", desktopID, *path);
-    return false;
-  }
+  const bool started = gio.isEmpty()
+                           ? QProcess::startDetached(parsed.command->program, parsed.command->arguments)
+                           : QProcess::startDetached(gio, {QStringLiteral("launch"), entry->path});
+  if (!started) return refuse(QStringLiteral("the program could not be started"));
   return true;
 }
 

@@ -15,8 +15,10 @@ class Workspace {
 
   // Opens a file or URL in the application the desktop associates with it.
   virtual bool openURL(const QUrl& url);
-  // Starts the application with this desktop-file id, without waiting for it.
-  virtual bool launchApplication(const QString& desktopID);
+  // Starts the application with this desktop-file id, without waiting for it. An application
+  // that is not installed, or whose Exec= line is malformed or names a program that is not
+  // there, is refused, with the reason in `whyNot`.
+  virtual bool launchApplication(const QString& desktopID, QString* whyNot = nullptr);
   virtual void beep();
 };
 

@@ -1,0 +1,176 @@
+#pragma once
+
+// Quillet itself on a private X server with a tray host, its own session bus and private folders;
+// terminals, xdotool and the files and store it writes are what the tests look at.
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "context/ContextHarness.h"
+#include "e2e/PrivateFolders.h"
+#include "e2e/XvfbSession.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/StrictURL.h"
+#include "platform/plist/KeyedURLArchive.h"
+#include "platform/store/ObjectStore.h"
+#include "platform/text/RTFD.h"
+#include "store/Quillet.h"
+#include "store/QuilletManager.h"
+#include "store/RecordStore.h"
+#include "store/URLtoPathConverter.h"
+
+namespace quillet {
+
+class QuilletDesktopFixture : public ::testing::Test {
+ protected:
+  static constexpr const char* kTerminalID = "debian-xterm";
+
+  void SetUp() override {
+    for (const char* tool : {"trayer", "xterm", "xdotool", "dbus-daemon"}) {
+      if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty()) GTEST_SKIP() << tool << " is not installed";
+    }
+    if (!startBus()) GTEST_SKIP() << "no session bus of its own could be started";
+    session_ = std::make_unique<test::XvfbSession>();
+    if (!session_->isRunning()) GTEST_SKIP() << session_->skipReason().toStdString();
+    test::makePrivateFolders(scratch_.path());
+    session_->start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "22",
+                               "--SetDockType", "true", "--expand", "false"});
+  }
+  void TearDown() override {
+    for (auto& app : apps_) {
+      app->kill();
+      app->waitForFinished(3000);
+    }
+    apps_.clear();
+    session_.reset();
+    QDBusConnection::disconnectFromBus(QStringLiteral("e2e"));
+    if (bus_) {
+      bus_->kill();
+      bus_->waitForFinished(3000);
+    }
+  }
+
+  // A session bus of the test's own: the tests run side by side, and each one's second start
+  // must find its own first instance, not another test's.
+  bool startBus() {
+    bus_ = test::startSessionBus(&busAddress_);
+    return bus_ && QDBusConnection::connectToBus(busAddress_, QStringLiteral("e2e")).isConnected();
+  }
+  QDBusConnection bus() const { return QDBusConnection(QStringLiteral("e2e")); }
+
+  QProcessEnvironment appEnvironment() const {
+    QProcessEnvironment env = session_->applicationEnvironment(scratch_.path());
+    env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress_);
+    return env;
+  }
+  QProcess* startQuillet() {
+    auto app = std::make_unique<QProcess>();
+    app->setProcessEnvironment(appEnvironment());
+    app->setStandardOutputFile(scratch_.filePath("quillet.log"), QIODevice::Append);
+    app->setStandardErrorFile(scratch_.filePath("quillet.log"), QIODevice::Append);
+    app->start(QStringLiteral(QUILLET_APP), {});
+    app->waitForStarted();
+    apps_.push_back(std::move(app));
+    return apps_.back().get();
+  }
+  QString log() const { return QString::fromUtf8(test::readFile(scratch_.filePath("quillet.log"))); }
+  // The visible windows of the note window's title; the first one's geometry.
+  QByteArray visibleNoteWindow() {
+    return session_->run("xdotool", {"search", "--onlyvisible", "--name", "^Quillet$"}).split('\n').value(0);
+  }
+  // Whether trayer's panel has taken an icon in: it grows from its empty width as icons embed.
+  bool trayHoldsAnIcon() {
+    const QString tree = QString::fromUtf8(session_->run("xwininfo", {"-root", "-tree"}));
+    // Also at its place: trayer grows the panel before it moves it to the right edge.
+    const auto m =
+        QRegularExpression(R"re("panel": \("panel" "trayer"\)\s+(\d+)x(\d+)\S*\s+\+(-?\d+)\+(-?\d+))re").match(tree);
+    return m.hasMatch() && m.captured(1).toInt() >= 16 && m.captured(3).toInt() > 1280 / 2;
+  }
+  std::optional<QRect> geometryOf(const QByteArray& window) {
+    const QString text = QString::fromUtf8(session_->run("xdotool", {"getwindowgeometry", window}));
+    const auto m = QRegularExpression(R"(Position: (-?\d+),(-?\d+).*Geometry: (\d+)x(\d+))",
+                                      QRegularExpression::DotMatchesEverythingOption)
+                       .match(text);
+    if (!m.hasMatch()) return std::nullopt;
+    return QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+  }
+
+  // A short xdotool command that must succeed.
+  void xdotool(const QStringList& arguments) {
+    int code = -1;
+    session_->run("xdotool", arguments, &code);
+    ASSERT_EQ(code, 0) << arguments.join(' ').toStdString();
+  }
+  QByteArray focusedWindow() { return session_->run("xdotool", {"getwindowfocus"}); }
+  // An xterm of its own class whose program waits in `folder`; its window once mapped.
+  // The terminals lie side by side, so that a click meant for one reaches it.
+  QByteArray startTerminal(const QString& cls, const QString& folder, const QString& geometry) {
+    session_->start("xterm", {"-class", cls, "-geometry", geometry, "-e", "sleep", "120"}, folder);
+    return session_->run("xdotool", {"search", "--sync", "--onlyvisible", "--class", cls}).split('\n').value(0);
+  }
+  // How often the application's script has answered `folder` (the log says so in debug mode).
+  int retrievalsOf(const QString& folder, const char* app = kTerminalID) const {
+    return int(log().count(QStringLiteral("Retrieved docID %1 for %2").arg(folder, QLatin1String(app))));
+  }
+  // Brings the window to the front and waits until Quillet has taken its folder as the context.
+  bool bringToFront(const QByteArray& terminal, const QString& folder, const char* app = kTerminalID) {
+    const int before = retrievalsOf(folder, app);
+    int code = -1;
+    session_->run("xdotool", {"windowactivate", "--sync", QString::fromLatin1(terminal)}, &code);
+    return code == 0 && test::spinUntil([&] { return retrievalsOf(folder, app) > before; });
+  }
+  // A second start brings the note window forward with the keyboard focus in it.
+  bool showNoteWindowWithFocus() {
+    QProcess* second = startQuillet();
+    if (!second->waitForFinished(10000) || second->exitCode() != 0) return false;
+    QByteArray note;
+    return test::spinUntil([&] { return !(note = visibleNoteWindow()).isEmpty() && focusedWindow() == note; });
+  }
+
+  QString storage() const { return scratch_.filePath("data/com.quilletapp.Quillet"); }
+  // The note file of a terminal folder's document note: under the application's folder, named
+  // as the store names document notes.
+  QString noteFileOf(const QString& folder, const char* app = kTerminalID) const {
+    const QDir notes(storage() + "/Quillets");
+    const QString relative = URLtoPathConverter::hierarchalStringFor(QLatin1String(app), folder) + ".rtfd";
+    for (const QString& app : notes.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+      const QString path = notes.filePath(app) + "/" + relative;
+      if (QFileInfo::exists(path)) return path;
+    }
+    return {};
+  }
+  QString noteTextOf(const QString& folder, const char* app = kTerminalID) const {
+    const QString path = noteFileOf(folder, app);
+    return path.isEmpty() ? QString() : RTFD::plainTextOfFile(path).trimmed();
+  }
+  // The stored records of (application, document), read from the application's database file.
+  int recordsOf(const QString& appID, const QString& docID) const {
+    auto store = ObjectStore::openReadOnly(storage() + "/default.sqlite", RecordStore::schemas());
+    if (!store) return -1;
+    int found = 0;
+    for (const auto& note : store->objects<Quillet>()) found += note->appBundleID() == appID && note->docID() == docID;
+    return found;
+  }
+  // The badge list of the application group, decoded.
+  QStringList badgeURLs() const {
+    const auto dict = PropertyList::readDictionary(scratch_.filePath("config/group.com.quilletapp.plist"));
+    if (!dict) return {};
+    const auto urls =
+        KeyedURLArchive::decode(dict->value(QLatin1String(QuilletManager::finderURLsKey)).toByteArray().toStdString());
+    QStringList out;
+    for (const std::string& url : urls.value_or(std::vector<std::string>{})) out << QString::fromStdString(url);
+    return out;
+  }
+  static QString badgeOf(const QString& folder) { return StrictURL::fileURLWithPath(folder).value_or(QUrl()).toString(); }
+
+  std::unique_ptr<QProcess> bus_;
+  QString busAddress_;
+  std::unique_ptr<test::XvfbSession> session_;
+  QTemporaryDir scratch_;
+  std::vector<std::unique_ptr<QProcess>> apps_;
+};
+
+}  // namespace quillet

@@ -6,6 +6,8 @@
 
 #include "shell/SettingsMenuController.h"
 
+class QMenu;
+
 namespace quillet {
 
 class ContextObserver;
@@ -53,6 +55,8 @@ class AppDelegate {
     std::function<void(const QString& request)> serveRequest;
     // One last try at the note texts that could not be saved; true when none is left.
     std::function<bool()> savePendingNotes;
+    // Shows the Dock menu in the desktop's docks.
+    std::function<void(QMenu& dockMenu)> publishDockMenu;
   };
   static Services standardServices();
 
@@ -81,6 +85,9 @@ class AppDelegate {
 
   // A later start handed over to this instance: bring the note window forward.
   void handleSecondStart();
+
+  // The Dock menu, made on the first request.
+  QMenu& applicationDockMenu();
 
  private:
   bool flag(const char* key) const;

@@ -18,12 +18,14 @@
 #include "notewindow/QuilletWindowController.h"
 #include "notewindow/ThemeManager.h"
 #include "platform/crash/CrashReporter.h"
+#include "platform/dbusmenu/LauncherEntry.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/log/Logger.h"
 #include "platform/text/BoxFont.h"
 #include "platform/workspace/Workspace.h"
 #include "shell/ShellWindowController.h"
+#include "shell/DockMenuController.h"
 #include "shell/StatusItemController.h"
 #include "store/PreferencesManager.h"
 #include "store/NoteManager.h"
@@ -68,6 +70,12 @@ AppDelegate::Services AppDelegate::standardServices() {
     return nullptr;
   };
   s.savePendingNotes = [] { return PendingNoteTexts::shared().retryAll(); };
+  s.publishDockMenu = [](QMenu& dockMenu) {
+    // Lives as long as the process, like the menu it shows; without a bus it logs and the program carries on.
+    auto* entry = new LauncherEntry(QLatin1String(DockMenuController::kDesktopFileName),
+                                    QLatin1String(DockMenuController::kLauncherEntryPath));
+    entry->setQuicklist(dockMenu);
+  };
   return s;
 }
 
@@ -124,6 +132,8 @@ void AppDelegate::finishLaunching() {
   }
   if (!flag(DefaultsKeys::hasCreatedWelcomeNote)) services_.createWelcomeNote();
   if (!flag(DefaultsKeys::hasCreatedWelcomeTasks)) services_.createWelcomeTaskList();
+  // Docks read the menu when the user opens it, so it is published from the start.
+  if (services_.publishDockMenu) services_.publishDockMenu(applicationDockMenu());
 }
 
 void AppDelegate::migrateOldData() {
@@ -318,5 +328,7 @@ void AppDelegate::createHelpDocs() {
 }
 
 void AppDelegate::showSupport() { services_.workspace->openURL(URLProvider::supportURL()); }
+
+QMenu& AppDelegate::applicationDockMenu() { return DockMenuController::shared().menu(); }
 
 }  // namespace quillet

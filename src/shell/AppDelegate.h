@@ -73,6 +73,8 @@ class AppDelegate {
     Workspace* workspace = nullptr;
     // One last try at the note texts that could not be saved; true when none is left.
     std::function<bool()> savePendingNotes;
+    // Shows the Dock menu in the desktop's docks.
+    std::function<void(QMenu& dockMenu)> publishDockMenu;
   };
   static Services standardServices();
 
@@ -144,6 +146,9 @@ class AppDelegate {
   // The welcome note and the welcome task list once more.
   void createHelpDocs();
   void showSupport();
+
+  // The Dock menu, made on the first request.
+  QMenu& applicationDockMenu();
 
  private:
   bool flag(const char* key) const;

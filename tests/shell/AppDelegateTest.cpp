@@ -19,6 +19,7 @@
 #include "notewindow/QuilletWindowController.h"
 #include "platform/crash/CrashReporter.h"
 #include "platform/distributed/FakeDistributedCenter.h"
+#include "shell/DockMenuController.h"
 #include "shell/ShellHarness.h"
 #include "shell/StatusItemController.h"
 #include "store/QuilletManager.h"
@@ -401,6 +402,22 @@ TEST_F(AppDelegateTest, ASecondStartBringsTheNoteWindowForward) {
   EXPECT_EQ(posts.names(), QStringList{"FirstResponderRequest"});
   delegate->handleSecondStart();  // already open: it stays open
   EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(AppDelegateTest, TheStartUpPublishesTheDockMenu) {
+  DockMenuController dock(h.makeMenu());
+  ScopedShared<DockMenuController> sharedDock{dock};
+  AppDelegate::Services services = recordingServices();
+  QMenu* published = nullptr;
+  services.publishDockMenu = [&](QMenu& menu) {
+    steps << "dock menu";
+    published = &menu;
+  };
+  delegate = std::make_unique<AppDelegate>(std::move(services), h.center);
+  delegate->applicationDidFinishLaunching();
+  EXPECT_EQ(steps.last(), "dock menu");
+  EXPECT_EQ(published, &dock.menu());
+  EXPECT_EQ(&delegate->applicationDockMenu(), &dock.menu()) << "the same menu on every request";
 }
 
 }  // namespace

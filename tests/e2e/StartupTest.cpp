@@ -87,6 +87,8 @@ TEST_F(StartupTest, WithoutASessionBusASecondStartSaysQuilletRunsAndEnds) {
     EXPECT_TRUE(log("second.log").contains("Quillet already runs")) << log("second.log").toStdString();
     EXPECT_FALSE(log("second.log").contains("starting; storage folder"));
     EXPECT_EQ(first->state(), QProcess::Running);
+    // The welcome note comes after the splash window in the start-up steps: let the first finish them.
+    EXPECT_TRUE(test::spinUntil([&] { return welcomeRecords() == 1; })) << log("first.log").toStdString();
     first->terminate();
     ASSERT_TRUE(first->waitForFinished(10000));
     EXPECT_EQ(welcomeRecords(), 1);
@@ -106,7 +108,7 @@ TEST_F(StartupTest, ASecondStartHandsOverBeforeItBuildsAnythingForTheScreen) {
   QProcessEnvironment env = environment();
   env.insert("DBUS_SESSION_BUS_ADDRESS", address);
   QProcess* first = start(env, "first.log");
-  ASSERT_TRUE(test::spinUntil([&] { return log("first.log").contains("the splash window is not part of this build"); }))
+  ASSERT_TRUE(test::spinUntil([&] { return log("first.log").contains("SplashWindowController: this window is not part of this build"); }))
       << log("first.log").toStdString();
   env.insert("QT_QPA_PLATFORM", "xcb");
   QProcess* second = start(env, "second.log");

@@ -43,19 +43,7 @@ NotesViewController::~NotesViewController() {
 }
 
 void NotesViewController::setSearchField(QLineEdit* field) {
-  if (searchField_ && searchMenuAction_) searchField_->removeAction(searchMenuAction_);
-  delete searchMenuAction_;
-  searchField_ = field;
-  if (!field) {
-    searchMenu_.reset();
-    return;
-  }
-  searchMenu_ = manager_.searchController().searchMenu();
-  auto* action = new QAction(field->style()->standardIcon(QStyle::SP_FileDialogContentsView), searchMenu_->title(), field);
-  QMenu* menu = searchMenu_.get();
-  connect(action, &QAction::triggered, field, [field, menu] { menu->popup(field->mapToGlobal(QPoint(0, field->height()))); });
-  field->addAction(action, QLineEdit::LeadingPosition);
-  searchMenuAction_ = action;
+  searchMenu_.install(field, field ? &manager_.searchController() : nullptr);
 }
 
 void NotesViewController::handleResultsChanged() { notesTableViewController_->reloadData(); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browser/SearchFieldMenu.h"
+
 #include <QLineEdit>
 #include <QPointer>
 #include <QSplitter>
@@ -34,10 +36,10 @@ class NotesViewController : public QSplitter {
   NotesTextViewController* notesTextViewController() const { return notesTextViewController_; }
   NoteManager& noteManager() const { return manager_; }
 
-  QLineEdit* searchField() const { return searchField_; }
+  QLineEdit* searchField() const { return searchMenu_.field(); }
   // Installs the notes "Search By" menu on the field (and takes it off the field before).
   void setSearchField(QLineEdit* field);
-  QMenu* searchMenu() const { return searchMenu_.get(); }
+  QMenu* searchMenu() const { return searchMenu_.menu(); }
 
   void handleResultsChanged();
 
@@ -49,9 +51,7 @@ class NotesViewController : public QSplitter {
   NotificationCenter& center_;
   NotesTableViewController* notesTableViewController_;
   NotesTextViewController* notesTextViewController_;
-  QPointer<QLineEdit> searchField_;
-  QPointer<QAction> searchMenuAction_;
-  std::unique_ptr<QMenu> searchMenu_;
+  SearchFieldMenu searchMenu_;
 };
 
 }  // namespace quillet

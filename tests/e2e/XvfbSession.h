@@ -4,6 +4,7 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QString>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -79,30 +80,62 @@ inline XvfbSession::XvfbSession() {
     skipReason_ = QStringLiteral("Xvfb or openbox is not installed");
     return;
   }
-  xvfb_ = std::make_unique<QProcess>();
-  xvfb_->setProcessChannelMode(QProcess::SeparateChannels);
-  xvfb_->start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                      QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-  QByteArray number;
-  QDeadlineTimer deadline(10000);
-  while (!number.contains('\n') && !deadline.hasExpired() && xvfb_->state() != QProcess::NotRunning) {
-    xvfb_->waitForReadyRead(100);
-    number += xvfb_->readAllStandardOutput();
-  }
-  if (!number.contains('\n')) {
-    skipReason_ = QStringLiteral("Xvfb did not start");
-    return;
-  }
-  const QString display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
-  display_ = display;
-  start(openbox, {QStringLiteral("--sm-disable")});
-  // On a loaded machine the window manager can take a while; without it nothing can be activated.
-  QDeadlineTimer managerDeadline(20000);
-  while (!detail::windowManagerRunning(display) && !managerDeadline.hasExpired()) QThread::msleep(50);
-  if (!detail::windowManagerRunning(display)) {
-    skipReason_ = QStringLiteral("openbox did not start on ") + display;
+  // Now and then, with many servers starting and stopping side by side, a new server's display
+  // cannot be opened (an old server's clean-up can take the socket of a new one on the same number),
+  // so the window manager never announces itself: the whole start gets a few tries.
+  QString said;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    xvfb_ = std::make_unique<QProcess>();
+    xvfb_->setProcessChannelMode(QProcess::SeparateChannels);
+    xvfb_->start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                        QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
+    QByteArray number;
+    QDeadlineTimer deadline(10000);
+    while (!number.contains('\n') && !deadline.hasExpired() && xvfb_->state() != QProcess::NotRunning) {
+      xvfb_->waitForReadyRead(100);
+      number += xvfb_->readAllStandardOutput();
+    }
+    if (!number.contains('\n')) {
+      skipReason_ = QStringLiteral("Xvfb did not start");
+      return;
+    }
+    const QString display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+    display_ = display;
+    auto manager = std::make_unique<QProcess>();
+    manager->setProcessEnvironment(environment());
+    // What it says goes to a file, read only when it failed: a pipe nobody empties could stop it.
+    const QString output = QDir::temp().filePath(
+        QStringLiteral("quillet-openbox-%1-%2.log").arg(QString::fromLatin1(number.trimmed())).arg(QCoreApplication::applicationPid()));
+    manager->setStandardOutputFile(output);
+    manager->setStandardErrorFile(output, QIODevice::Append);
+    manager->start(openbox, {QStringLiteral("--sm-disable")});
+    manager->waitForStarted();
+    // On a loaded machine the window manager can take a while; without it nothing can be activated.
+    QDeadlineTimer managerDeadline(15000);
+    while (!detail::windowManagerRunning(display) && !managerDeadline.hasExpired() &&
+           manager->state() != QProcess::NotRunning)
+      QThread::msleep(50);
+    const bool running = detail::windowManagerRunning(display);
+    if (running) {
+      QFile::remove(output);  // it keeps writing to the file it has open, if anything
+      children_.push_back(std::move(manager));
+      return;
+    }
+    manager->kill();
+    manager->waitForFinished(3000);
+    QFile log(output);
+    if (log.open(QIODevice::ReadOnly)) said = QString::fromLocal8Bit(log.readAll()).trimmed().right(300);
+    QFile::remove(output);
+    xvfb_->terminate();
+    if (!xvfb_->waitForFinished(3000)) {
+      xvfb_->kill();
+      xvfb_->waitForFinished(3000);
+    }
+    xvfb_.reset();
     display_.clear();
   }
+  skipReason_ = QStringLiteral("openbox did not start in three tries (it said: %1)").arg(said);
 }
 
 inline XvfbSession::~XvfbSession() {

@@ -1,5 +1,7 @@
 #include "browser/NotesViewController.h"
 
+#include "browser/TabPane.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QShowEvent>
@@ -24,12 +26,7 @@ NotesViewController::NotesViewController(NoteManager& manager, NotificationCente
       notesTableViewController_(new NotesTableViewController(manager, center, this)),
       notesTextViewController_(new NotesTextViewController(manager, center, this)) {
   setWindowTitle(QStringLiteral("Notes"));
-  setHandleWidth(1);
-  setChildrenCollapsible(false);
-  setAutoFillBackground(true);
-  QPalette white = palette();
-  white.setColor(QPalette::Window, Qt::white);
-  setPalette(white);
+  styleTabPane(*this, *this);
   setStretchFactor(0, 0);
   setStretchFactor(1, 1);
   QLOG_INFO("connecting : the notes list and the notes editor to the Notes tab");

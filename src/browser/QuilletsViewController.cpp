@@ -1,5 +1,7 @@
 #include "browser/QuilletsViewController.h"
 
+#include "browser/TabPane.h"
+
 #include <QHBoxLayout>
 #include <QImage>
 #include <QPainter>
@@ -48,12 +50,7 @@ QuilletsViewController::QuilletsViewController(QuilletManager& manager, Notifica
       appsTableViewController_(new QuilletsAppTableViewController(manager, center, this)),
       docsTableViewController_(new QuilletsDocTableViewController(manager, center, this)) {
   setWindowTitle(QStringLiteral("Quillets"));
-  setHandleWidth(1);
-  setChildrenCollapsible(false);
-  setAutoFillBackground(true);
-  QPalette white = palette();
-  white.setColor(QPalette::Window, Qt::white);
-  setPalette(white);
+  styleTabPane(*this, *this);
 
   center_.addObserver(QLatin1String(QuilletsDocTableViewController::Notifications::SelectApps), this,
                       [this](const Notification&) { handleSelectApps(); });

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "browser/DeletableTableView.h"
+#include "browser/TabPane.h"
 #include "browser/TaskListTableViewController.h"
 #include "browser/TasksTableViewController.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -22,28 +23,15 @@ TasksViewController::TasksViewController(QWidget* parent)
       splitView_(new QSplitter(Qt::Horizontal, this)),
       // The list table first: its observers must run before the tasks pane's.
       taskListTableViewController_(new TaskListTableViewController(splitView_)),
-      tasksTableViewController_(new TasksTableViewController(splitView_)),
-      searchMenuAction_(new QAction(this)) {
+      tasksTableViewController_(new TasksTableViewController(splitView_)) {
   setWindowTitle(QStringLiteral("Tasks"));
-  setAutoFillBackground(true);
-  QPalette white = palette();
-  white.setColor(QPalette::Window, Qt::white);
-  setPalette(white);
+  styleTabPane(*this, *splitView_);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(splitView_);
-  splitView_->setHandleWidth(1);
-  splitView_->setChildrenCollapsible(false);
   splitView_->addWidget(taskListTableViewController_);
   splitView_->addWidget(tasksTableViewController_);
   splitView_->setStretchFactor(1, 1);
-
-  searchMenu_ = TaskListManager::shared().searchController().searchMenu();
-  searchMenuAction_->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-  searchMenuAction_->setToolTip(searchMenu_->title());
-  connect(searchMenuAction_, &QAction::triggered, this, [this] {
-    if (searchField_) searchMenu_->popup(searchField_->mapToGlobal(QPoint(0, searchField_->height())));
-  });
 
   NotificationCenter::defaultCenter().addObserver(QLatin1String(TasksTableViewController::Notifications::SelectTaskList),
                                                   this, [this](const Notification&) { handleSelectTaskListTableView(); });
@@ -52,9 +40,7 @@ TasksViewController::TasksViewController(QWidget* parent)
 TasksViewController::~TasksViewController() { NotificationCenter::defaultCenter().removeObserver(this); }
 
 void TasksViewController::setSearchField(QLineEdit* field) {
-  if (searchField_) searchField_->removeAction(searchMenuAction_);
-  searchField_ = field;
-  if (field) field->addAction(searchMenuAction_, QLineEdit::LeadingPosition);
+  searchMenu_.install(field, field ? &TaskListManager::shared().searchController() : nullptr);
 }
 
 void TasksViewController::showEvent(QShowEvent* event) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browser/SearchFieldMenu.h"
+
 #include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
@@ -30,9 +32,9 @@ class TasksViewController : public QWidget {
   TasksTableViewController* tasksTableViewController() const { return tasksTableViewController_; }
 
   // The search field while this tab is in front: it gets the "Search By" menu of the task search.
-  QLineEdit* searchField() const { return searchField_; }
+  QLineEdit* searchField() const { return searchMenu_.field(); }
   void setSearchField(QLineEdit* field);
-  QMenu* searchMenu() const { return searchMenu_.get(); }
+  QMenu* searchMenu() const { return searchMenu_.menu(); }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -43,9 +45,7 @@ class TasksViewController : public QWidget {
   QSplitter* splitView_;
   TaskListTableViewController* taskListTableViewController_;
   TasksTableViewController* tasksTableViewController_;
-  QPointer<QLineEdit> searchField_;
-  std::unique_ptr<QMenu> searchMenu_;
-  QAction* searchMenuAction_;
+  SearchFieldMenu searchMenu_;
 };
 
 }  // namespace quillet

@@ -9,7 +9,6 @@
 #include "browser/TaskListTableViewController.h"
 #include "browser/TasksTableViewController.h"
 #include "context/ContextObserver.h"
-#include "context/GlobalEventTracker.h"
 #include "context/ScriptManager.h"
 #include "notewindow/PendingNoteTexts.h"
 #include "notewindow/QuilletController.h"
@@ -24,8 +23,10 @@
 #include "platform/log/Logger.h"
 #include "platform/text/BoxFont.h"
 #include "platform/workspace/Workspace.h"
+#include "shell/BadgeDoctorWindowController.h"
 #include "shell/ShellWindowController.h"
 #include "shell/DockMenuController.h"
+#include "shell/SplashWindowController.h"
 #include "shell/StatusItemController.h"
 #include "store/PreferencesManager.h"
 #include "store/NoteManager.h"
@@ -64,8 +65,10 @@ AppDelegate::Services AppDelegate::standardServices() {
   s.createWelcomeNote = [] { NoteManager::shared().createWelcomeNote(); };
   s.createWelcomeTaskList = [] { TaskListManager::shared().createWelcomeTaskList(); };
   s.makeBrowser = [] { return std::make_unique<BrowserWindowController>(); };
-  // The preferences, about, badge maintenance and script browser windows are still to come.
+  // The preferences and script browser windows are still to come.
   s.makeWindowController = [](const QString& name) -> std::unique_ptr<ShellWindowController> {
+    if (name == QLatin1String(WindowNames::Splash)) return std::make_unique<SplashWindowController>();
+    if (name == QLatin1String(WindowNames::BadgeDoctor)) return std::make_unique<BadgeDoctorWindowController>();
     QLOG_INFO("{}: this window is not part of this build", name);
     return nullptr;
   };
@@ -193,10 +196,9 @@ void AppDelegate::presentSplashScreen() {
   ShellWindowController* splash = splashWindowController_.get();
   if (!splash) return;
   QLOG_INFO("");
-  // The splash window stops listening when it goes; until then a click anywhere dismisses it.
-  center_.removeObserver(splash);
-  center_.addObserver(QLatin1String(GlobalEventTracker::Notifications::GlobalMouseClick), splash,
-                      [splash](const Notification&) { splash->handleGlobalMouseDown(); });
+  // The splash window stops listening when it goes; until then a click in another application
+  // dismisses it. Its own showWindow() only shows it, so it is registered once.
+  SplashWindowController::listenForOutsideClicks(center_, *splash);
   splash->showWindow();
 }
 

@@ -1,15 +1,25 @@
 #pragma once
 
+#include <QWidget>
+
 namespace quillet {
 
 // What the application delegate asks of a window it owns, other than the browser and the note
-// window: to be shown, and for the splash window, to hear about a click anywhere.
+// window: to be shown, and for the splash window, to hear about a click in another application.
 class ShellWindowController {
  public:
   virtual ~ShellWindowController() = default;
   virtual void showWindow() = 0;
-  // The splash window goes away at a click anywhere; other windows ignore clicks.
+  // The splash window goes away at a click in another application; other windows ignore clicks.
   virtual void handleGlobalMouseDown() {}
+
+ protected:
+  // Shown again, a window that is already open comes to the front.
+  static void bringToFront(QWidget& window) {
+    window.show();
+    window.raise();
+    window.activateWindow();
+  }
 };
 
 }  // namespace quillet

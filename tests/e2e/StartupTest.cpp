@@ -19,6 +19,9 @@
 namespace quillet {
 namespace {
 
+// The about window's line when it is made, at the first launch.
+constexpr const char* kAboutWindowMade = "(windowDidLoad, SplashWindowController.cpp:";
+
 class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -79,7 +82,7 @@ TEST_F(StartupTest, WithoutASessionBusASecondStartSaysQuilletRunsAndEnds) {
     QProcessEnvironment env = environment();
     if (!row.runtimeFolder) env.remove("XDG_RUNTIME_DIR");
     QProcess* first = start(env, "first.log");
-    ASSERT_TRUE(test::spinUntil([&] { return log("first.log").contains("SplashWindowController: this window is not part of this build"); }))
+    ASSERT_TRUE(test::spinUntil([&] { return log("first.log").contains(kAboutWindowMade); }))
         << log("first.log").toStdString();
     QProcess* second = start(env, "second.log");
     ASSERT_TRUE(second->waitForFinished(10000));
@@ -108,7 +111,7 @@ TEST_F(StartupTest, ASecondStartHandsOverBeforeItBuildsAnythingForTheScreen) {
   QProcessEnvironment env = environment();
   env.insert("DBUS_SESSION_BUS_ADDRESS", address);
   QProcess* first = start(env, "first.log");
-  ASSERT_TRUE(test::spinUntil([&] { return log("first.log").contains("SplashWindowController: this window is not part of this build"); }))
+  ASSERT_TRUE(test::spinUntil([&] { return log("first.log").contains(kAboutWindowMade); }))
       << log("first.log").toStdString();
   env.insert("QT_QPA_PLATFORM", "xcb");
   QProcess* second = start(env, "second.log");

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
 #include <QMenuBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -20,7 +22,9 @@
 #include "platform/crash/CrashReporter.h"
 #include "platform/distributed/FakeDistributedCenter.h"
 #include "shell/DockMenuController.h"
+#include "shell/BadgeDoctorWindowController.h"
 #include "shell/ShellHarness.h"
+#include "shell/SplashWindowController.h"
 #include "shell/StatusItemController.h"
 #include "store/QuilletManager.h"
 #include "store/URLProvider.h"
@@ -88,6 +92,9 @@ class AppDelegateTest : public ::testing::Test {
       windows << "make " + name;
       if (name == QLatin1String(Names::Splash)) steps << "splash";
       if (cannotMake.contains(name)) return nullptr;
+      if (realSplash && name == QLatin1String(Names::Splash))
+        return std::make_unique<SplashWindowController>(
+            SplashWindowController::Collaborators{&h.center, &h.desktop, QStringLiteral("2.0")});
       return std::make_unique<StandInWindow>(name, windows);
     };
     s.makeBrowser = [this] {
@@ -134,6 +141,7 @@ class AppDelegateTest : public ::testing::Test {
   QStringList steps;
   QStringList windows;
   QStringList cannotMake;
+  bool realSplash = false;  // the about window itself instead of a stand-in
   test::BrowserTabsFixture tabs;
   bool browserDataOpens = false;
   bool scriptsInstalled = false;
@@ -223,10 +231,13 @@ TEST_F(AppDelegateTest, AWindowThatCannotBeMadeShowsNothingAndIsTriedAgainNextTi
       << "the splash made at the first launch is kept";
   EXPECT_FALSE(app.preferencesWindowController());
 
-  // The application's own windows that are still to come say so in the log.
+  // The application's own windows: a name it has no window for says so in the log.
+  const auto make = AppDelegate::standardServices().makeWindowController;
+  EXPECT_TRUE(dynamic_cast<SplashWindowController*>(make(QLatin1String(Names::Splash)).get()));
+  EXPECT_TRUE(dynamic_cast<BadgeDoctorWindowController*>(make(QLatin1String(Names::BadgeDoctor)).get()));
   test::LogCapture log;
-  EXPECT_FALSE(AppDelegate::standardServices().makeWindowController(QLatin1String(Names::BadgeDoctor)));
-  EXPECT_TRUE(log.contains("BadgeDoctorWindowController: this window is not part of this build"));
+  EXPECT_FALSE(make(QStringLiteral("NoSuchWindowController")));
+  EXPECT_TRUE(log.contains("NoSuchWindowController: this window is not part of this build"));
 }
 
 TEST_F(AppDelegateTest, TheSplashWindowHearsEachClickOnceHoweverOftenItWasPresented) {
@@ -235,6 +246,40 @@ TEST_F(AppDelegateTest, TheSplashWindowHearsEachClickOnceHoweverOftenItWasPresen
   windows.clear();
   h.center.post(QLatin1String(GlobalEventTracker::Notifications::GlobalMouseClick));
   EXPECT_EQ(windows, QStringList{"click SplashWindowController"});
+}
+
+// The about window itself: shown at the first launch, once however often "About" is chosen, and
+// gone at the first click in another application.
+TEST_F(AppDelegateTest, AboutTwiceShowsOneAboutWindowThatTheFirstOutsideClickCloses) {
+  realSplash = true;
+  AppDelegate& app = launch();
+  auto* splash = dynamic_cast<SplashWindowController*>(app.splashWindowController());
+  ASSERT_TRUE(splash);
+  QWidget* window = splash->window();
+  EXPECT_TRUE(window->isVisible()) << "the first launch shows it";
+  EXPECT_EQ(splash->versionLabel()->text(), QStringLiteral("Version 2.0"));
+  h.events.sendGlobal(FakeGlobalEventSource::click());
+  EXPECT_FALSE(window->isVisible());
+
+  const auto clickListeners = [&] { return h.center.observerCount(QLatin1String(GlobalEventTracker::Notifications::GlobalMouseClick)); };
+  const std::size_t idle = clickListeners();
+  QAction* about = statusItem->menuController().aboutMenuItem();
+  ASSERT_TRUE(about);
+  about->trigger();
+  about->trigger();
+  EXPECT_EQ(app.splashWindowController(), splash);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(clickListeners(), idle + 1) << "one registration for the two presentations";
+  int aboutWindows = 0;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    aboutWindows += w->isVisible() && w->windowTitle() == QLatin1String("About Quillet");
+  EXPECT_EQ(aboutWindows, 1);
+
+  h.events.sendLocal(FakeGlobalEventSource::click());
+  EXPECT_TRUE(window->isVisible()) << "a click in one of Quillet's own windows leaves it";
+  h.events.sendGlobal(FakeGlobalEventSource::click());
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(clickListeners(), idle);
 }
 
 TEST_F(AppDelegateTest, TheAttachedNoteWindowMakesWayForTheBrowserAndTheScriptBrowser) {

@@ -26,6 +26,7 @@
 #include "platform/workspace/Workspace.h"
 #include "shell/ShellWindowController.h"
 #include "shell/DockMenuController.h"
+#include "shell/PreferencesWindowController.h"
 #include "shell/StatusItemController.h"
 #include "store/PreferencesManager.h"
 #include "store/NoteManager.h"
@@ -64,8 +65,9 @@ AppDelegate::Services AppDelegate::standardServices() {
   s.createWelcomeNote = [] { NoteManager::shared().createWelcomeNote(); };
   s.createWelcomeTaskList = [] { TaskListManager::shared().createWelcomeTaskList(); };
   s.makeBrowser = [] { return std::make_unique<BrowserWindowController>(); };
-  // The preferences, about, badge maintenance and script browser windows are still to come.
+  // The about, badge maintenance and script browser windows are still to come.
   s.makeWindowController = [](const QString& name) -> std::unique_ptr<ShellWindowController> {
+    if (name == QLatin1String(WindowNames::Preferences)) return std::make_unique<PreferencesWindowController>();
     QLOG_INFO("{}: this window is not part of this build", name);
     return nullptr;
   };

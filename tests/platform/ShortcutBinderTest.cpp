@@ -131,6 +131,20 @@ TEST(ShortcutBinderTest, AKeyNobodyActsOnIsStoredOnlyWhenItsShortcutCouldBeHeld)
   EXPECT_EQ(h.stored("C"), "Meta+J");
 }
 
+TEST(ShortcutBinderTest, AChordStoredUnderTwoKeysIsBoundForTheFirstOnly) {
+  StoreHarness h;
+  test::LogCapture log;
+  h.defaults.setString(QStringLiteral("B"), QStringLiteral("Ctrl+Alt+N"));
+  EXPECT_TRUE(log.contains("is already the shortcut for A"));
+  EXPECT_EQ(h.grabber.grabCount(), 1u);
+  ASSERT_TRUE(h.grabber.press("Ctrl+Alt+N"));
+  EXPECT_EQ(h.fired, QStringList{"A"});
+  // Once A has another chord, B's turn comes with its next change.
+  h.defaults.setString(QStringLiteral("A"), QStringLiteral("Ctrl+Alt+K"));
+  h.defaults.setString(QStringLiteral("B"), QStringLiteral("Ctrl+Alt+B"));
+  EXPECT_EQ(h.grabber.grabCount(), 2u);
+}
+
 TEST(ShortcutBinderTest, AStoredShortcutWithoutCtrlAltOrMetaIsNotBound) {
   QTemporaryDir dir;
   UserDefaults defaults(QStringLiteral("binder-test"), dir.path());

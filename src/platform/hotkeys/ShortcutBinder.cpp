@@ -69,6 +69,14 @@ void ShortcutBinder::rebind(Entry& entry) {
                name, entry.key);
     return;
   }
+  // The display keeps one grab per chord for us: a second one would go with the first one's release.
+  for (const auto& [binding, other] : entries_) {
+    if (&other != &entry && other.grab && other.chord == chord) {
+      QLOG_ERROR("the shortcut {} stored under {} is already the shortcut for {}; it is not bound twice", name,
+                 entry.key, other.key);
+      return;
+    }
+  }
   entry.grab = grabber_.grab(*chord, entry.action);
   if (entry.grab) {
     entry.chord = chord;

@@ -259,7 +259,9 @@ QString GeneralPreferencesViewController::refusalMessage(const QString& key, con
       break;
     case Refusal::NoKey: why = QStringLiteral("no key of this keyboard makes it"); break;
     case Refusal::Taken: why = QStringLiteral("another program already uses it"); break;
-    case Refusal::Refused: why = QStringLiteral("the display did not accept it as a global shortcut"); break;
+    case Refusal::Refused:
+      why = QStringLiteral("the display did not accept it as a global shortcut (they need an X11 display)");
+      break;
     case Refusal::InUse:
       why = QStringLiteral("it is already the shortcut to \u201c%1\u201d").arg(titleForKey(otherKey));
       break;

@@ -26,6 +26,7 @@
 #include "shell/BadgeDoctorWindowController.h"
 #include "shell/ShellWindowController.h"
 #include "shell/DockMenuController.h"
+#include "shell/PreferencesWindowController.h"
 #include "shell/SplashWindowController.h"
 #include "shell/StatusItemController.h"
 #include "store/PreferencesManager.h"
@@ -65,8 +66,9 @@ AppDelegate::Services AppDelegate::standardServices() {
   s.createWelcomeNote = [] { NoteManager::shared().createWelcomeNote(); };
   s.createWelcomeTaskList = [] { TaskListManager::shared().createWelcomeTaskList(); };
   s.makeBrowser = [] { return std::make_unique<BrowserWindowController>(); };
-  // The preferences and script browser windows are still to come.
+  // The script browser window is still to come.
   s.makeWindowController = [](const QString& name) -> std::unique_ptr<ShellWindowController> {
+    if (name == QLatin1String(WindowNames::Preferences)) return std::make_unique<PreferencesWindowController>();
     if (name == QLatin1String(WindowNames::Splash)) return std::make_unique<SplashWindowController>();
     if (name == QLatin1String(WindowNames::BadgeDoctor)) return std::make_unique<BadgeDoctorWindowController>();
     QLOG_INFO("{}: this window is not part of this build", name);

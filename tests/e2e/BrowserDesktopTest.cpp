@@ -1,29 +1,14 @@
 // The browser window of the real program: opened from the note window's settings menu, where the
 // note typed for a terminal's folder is found and edited, and the note window then shows the edit.
 #include <QTest>
-#include <algorithm>
 
 #include "e2e/QuilletDesktopFixture.h"
-#include "notewindow/ButtonBarView.h"
-#include "notewindow/QuilletView.h"
-#include "notewindow/WindowGeometry.h"
 
 namespace quillet {
 namespace {
 
 class BrowserDesktopTest : public QuilletDesktopFixture {
  protected:
-  // The middle of the settings button of the attached note window, in the window's coordinates.
-  static QPoint settingsButtonOfAttachedNoteWindow(QSize window) {
-    const QRect note = WindowGeometry::noteViewRect(QSizeF(window), true).toRect();
-    const QRect bar = QuilletView::frames(note.size()).buttonBar;
-    const QRect button = ButtonBarView::buttonFrames(bar.size())[5];
-    return note.topLeft() + bar.topLeft() + button.center();
-  }
-  int visibleWindowsOfQuillet() {
-    const auto lines = session_->run("xdotool", {"search", "--onlyvisible", "--classname", "^quillet$"}).split('\n');
-    return int(std::count_if(lines.begin(), lines.end(), [](const QByteArray& line) { return !line.trimmed().isEmpty(); }));
-  }
   QByteArray visibleBrowser() {
     return session_->run("xdotool", {"search", "--onlyvisible", "--name", "^Quillet Browser$"}).split('\n').value(0);
   }
@@ -50,15 +35,7 @@ TEST_F(BrowserDesktopTest, TheNoteOfATerminalsFolderIsEditedInTheBrowserAndTheNo
 
   // "Browse Quillets", the settings menu's first item: the browser opens and the attached note
   // window makes way for it.
-  const QByteArray note = visibleNoteWindow();
-  const auto frame = geometryOf(note);
-  ASSERT_TRUE(frame);
-  const QPoint gear = settingsButtonOfAttachedNoteWindow(frame->size());
-  const int windowsBefore = visibleWindowsOfQuillet();
-  xdotool({"mousemove", "--window", QString::fromLatin1(note), QString::number(gear.x()), QString::number(gear.y()),
-           "click", "1"});
-  // Keys go to the menu only once it is there; before, they would be typed into the note.
-  ASSERT_TRUE(test::spinUntil([&] { return visibleWindowsOfQuillet() > windowsBefore; })) << "no settings menu";
+  ASSERT_TRUE(openSettingsMenuOfNoteWindow()) << "no settings menu";
   xdotool({"key", "Down", "Return"});
   QByteArray browser;
   ASSERT_TRUE(test::spinUntil([&] { return !(browser = visibleBrowser()).isEmpty(); })) << log().toStdString();

@@ -7,11 +7,15 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "context/ContextHarness.h"
 #include "e2e/PrivateFolders.h"
 #include "e2e/XvfbSession.h"
+#include "notewindow/ButtonBarView.h"
+#include "notewindow/QuilletView.h"
+#include "notewindow/WindowGeometry.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/StrictURL.h"
 #include "platform/plist/KeyedURLArchive.h"
@@ -96,6 +100,34 @@ class QuilletDesktopFixture : public ::testing::Test {
                        .match(text);
     if (!m.hasMatch()) return std::nullopt;
     return QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+  }
+
+  // The middle of the settings button of the attached note window, in the window's coordinates.
+  static QPoint settingsButtonOfAttachedNoteWindow(QSize window) {
+    const QRect note = WindowGeometry::noteViewRect(QSizeF(window), true).toRect();
+    const QRect bar = QuilletView::frames(note.size()).buttonBar;
+    const QRect button = ButtonBarView::buttonFrames(bar.size())[5];
+    return note.topLeft() + bar.topLeft() + button.center();
+  }
+
+  // How many windows of Quillet are shown: a menu that opens is one more.
+  int visibleWindowsOfQuillet() {
+    const auto lines = session_->run("xdotool", {"search", "--onlyvisible", "--classname", "^quillet$"}).split('\n');
+    return int(std::count_if(lines.begin(), lines.end(), [](const QByteArray& line) { return !line.trimmed().isEmpty(); }));
+  }
+
+  // Clicks the settings button of the shown, attached note window; true once its menu is open.
+  bool openSettingsMenuOfNoteWindow() {
+    const QByteArray note = visibleNoteWindow();
+    const auto frame = geometryOf(note);
+    if (!frame) return false;
+    const QPoint gear = settingsButtonOfAttachedNoteWindow(frame->size());
+    const int windowsBefore = visibleWindowsOfQuillet();
+    int code = -1;
+    session_->run("xdotool", {"mousemove", "--window", QString::fromLatin1(note), QString::number(gear.x()),
+                              QString::number(gear.y()), "click", "1"}, &code);
+    // Keys go to the menu only once it is there; before, they would be typed into the note.
+    return code == 0 && test::spinUntil([&] { return visibleWindowsOfQuillet() > windowsBefore; });
   }
 
   // A short xdotool command that must succeed.

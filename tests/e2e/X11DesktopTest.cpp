@@ -264,8 +264,10 @@ TEST_F(X11DesktopTest, AGrabbedHotKeyFiresAndACollisionIsLogged) {
   auto other = X11Connection::open(session_->display().toLocal8Bit());
   X11HotkeyGrabber otherGrabber(other);
   test::LogCapture log;
-  EXPECT_FALSE(otherGrabber.grab(Qt::CTRL | Qt::ALT | Qt::Key_N, [] {}));
+  HotkeyGrabber::GrabFailure failure = HotkeyGrabber::GrabFailure::Refused;
+  EXPECT_FALSE(otherGrabber.grab(Qt::CTRL | Qt::ALT | Qt::Key_N, [] {}, &failure));
   EXPECT_TRUE(log.contains("already taken by another program"));
+  EXPECT_EQ(failure, HotkeyGrabber::GrabFailure::Taken) << "known when grab returns";
 
   // Released, the chord is free for the other program.
   grabber.ungrab(*id);

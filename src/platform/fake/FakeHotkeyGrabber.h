@@ -11,8 +11,12 @@ namespace quillet {
 // `taken` behave as held by another program.
 class FakeHotkeyGrabber : public HotkeyGrabber {
  public:
-  std::optional<Id> grab(const QKeyCombination& chord, std::function<void()> action) override {
-    if (taken.count(chord.toCombined())) return std::nullopt;
+  std::optional<Id> grab(const QKeyCombination& chord, std::function<void()> action,
+                         GrabFailure* failure = nullptr) override {
+    if (taken.count(chord.toCombined())) {
+      if (failure) *failure = GrabFailure::Taken;
+      return std::nullopt;
+    }
     grabs_[next_] = {chord, std::move(action)};
     return next_++;
   }

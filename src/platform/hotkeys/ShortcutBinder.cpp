@@ -50,21 +50,104 @@ void ShortcutBinder::unbind(Binding binding) {
 }
 
 void ShortcutBinder::rebind(Entry& entry) {
-  if (entry.grab) grabber_.ungrab(*entry.grab);
-  entry.grab.reset();
   const QVariant stored = entry.defaults->objectForKey(entry.key);
   const auto chord = chordFromStoredValue(stored);
+  // Already held, as when storeShortcut took the hot key before storing it.
+  if (chord && entry.grab && entry.chord == chord) return;
+  if (entry.grab) grabber_.ungrab(*entry.grab);
+  entry.grab.reset();
+  entry.chord.reset();
   if (!chord) {
     if (stored.isValid() && !(stored.typeId() == QMetaType::QString && stored.toString().trimmed().isEmpty())) {
       QLOG_ERROR("the shortcut stored under {} is not a key sequence; nothing is bound", entry.key);
     }
     return;
   }
-  entry.grab = grabber_.grab(*chord, entry.action);
-  if (!entry.grab) {
-    QLOG_ERROR("the shortcut {} for {} could not be bound", QKeySequence(*chord).toString(QKeySequence::PortableText),
-               entry.key);
+  const QString name = storedValueFor(chord);
+  if (!hasModifier(*chord)) {
+    QLOG_ERROR("the shortcut {} stored under {} has no Ctrl, Alt or Meta; it is not bound, so that the key still types",
+               name, entry.key);
+    return;
   }
+  // The display keeps one grab per chord for us: a second one would go with the first one's release.
+  for (const auto& [binding, other] : entries_) {
+    if (&other != &entry && other.grab && other.chord == chord) {
+      QLOG_ERROR("the shortcut {} stored under {} is already the shortcut for {}; it is not bound twice", name,
+                 entry.key, other.key);
+      return;
+    }
+  }
+  entry.grab = grabber_.grab(*chord, entry.action);
+  if (entry.grab) {
+    entry.chord = chord;
+  } else {
+    QLOG_ERROR("the shortcut {} for {} could not be bound", name, entry.key);
+  }
+}
+
+ShortcutBinder::Entry* ShortcutBinder::entryFor(const UserDefaults& defaults, const QString& key) {
+  for (auto& [binding, entry] : entries_) {
+    if (entry.defaults == &defaults && entry.key == key) return &entry;
+  }
+  return nullptr;
+}
+
+std::optional<QString> ShortcutBinder::keyHolding(const UserDefaults& defaults, const QString& key,
+                                                  const QKeyCombination& chord) const {
+  for (const auto& [binding, entry] : entries_) {
+    if (entry.defaults != &defaults || entry.key == key) continue;
+    if (chordFromStoredValue(defaults.objectForKey(entry.key)) == chord) return entry.key;
+  }
+  return std::nullopt;
+}
+
+QString ShortcutBinder::storedValueFor(const std::optional<QKeyCombination>& chord) {
+  return chord ? QKeySequence(*chord).toString(QKeySequence::PortableText) : QString();
+}
+
+bool ShortcutBinder::hasModifier(const QKeyCombination& chord) {
+  return (chord.keyboardModifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0;
+}
+
+ShortcutBinder::Refusal ShortcutBinder::refusalFor(HotkeyGrabber::GrabFailure failure) {
+  switch (failure) {
+    case HotkeyGrabber::GrabFailure::NoKey: return Refusal::NoKey;
+    case HotkeyGrabber::GrabFailure::Taken: return Refusal::Taken;
+    case HotkeyGrabber::GrabFailure::Refused: break;
+  }
+  return Refusal::Refused;
+}
+
+ShortcutBinder::StoreResult ShortcutBinder::storeShortcut(UserDefaults& defaults, const QString& key,
+                                                          const QKeySequence& shortcut) {
+  std::optional<QKeyCombination> chord;
+  if (!shortcut.isEmpty() && shortcut[0].key() != Qt::Key_unknown) chord = shortcut[0];
+  Entry* entry = entryFor(defaults, key);
+  // A chord stored earlier but never bound is tried again, so that its refusal is heard too.
+  const bool held = entry && entry->grab && entry->chord == chord;
+  if (chord && !held) {
+    if (!hasModifier(*chord)) return {Refusal::NoModifier, {}};
+    if (auto other = keyHolding(defaults, key, *chord)) return {Refusal::InUse, *other};
+    // The new hot key is taken before the old one goes, so that a refusal leaves the old one working.
+    HotkeyGrabber::GrabFailure failure = HotkeyGrabber::GrabFailure::Refused;
+    const auto grab = grabber_.grab(*chord, entry ? entry->action : std::function<void()>([] {}), &failure);
+    if (!grab) {
+      QLOG_ERROR("the shortcut {} for {} was not stored: it could not be bound", storedValueFor(chord), key);
+      return {refusalFor(failure), {}};
+    }
+    if (entry) {
+      if (entry->grab) grabber_.ungrab(*entry->grab);
+      entry->grab = grab;
+      entry->chord = chord;
+    } else {
+      // Nobody acts on this key yet: the grab only showed that the chord can be had.
+      grabber_.ungrab(*grab);
+    }
+  }
+  // Cleared: the observation lets the hot key go.
+  defaults.setString(key, storedValueFor(chord));
+  if (!defaults.synchronize()) QLOG_ERROR("the shortcut for {} could not be written to disk", key);
+  return {};
 }
 
 }  // namespace quillet

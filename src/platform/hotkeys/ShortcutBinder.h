@@ -6,9 +6,10 @@
 #include <map>
 #include <optional>
 
+#include "platform/hotkeys/HotkeyGrabber.h"
+
 namespace quillet {
 
-class HotkeyGrabber;
 class UserDefaults;
 
 // Keeps a global hot key bound to whatever shortcut is stored under a defaults key: a shortcut
@@ -17,6 +18,21 @@ class UserDefaults;
 class ShortcutBinder {
  public:
   using Binding = int;
+
+  // Why a shortcut was not stored.
+  enum class Refusal {
+    None,
+    NoModifier,  // without Ctrl, Alt or Meta it would take a key away from typing everywhere
+    NoKey,       // no key of this keyboard makes it
+    Taken,       // another program holds it
+    Refused,     // the display refused it, or there is none
+    InUse,       // another of our shortcuts is that chord
+  };
+  struct StoreResult {
+    Refusal refusal = Refusal::None;
+    QString otherKey;  // for InUse: the defaults key that has the chord
+    bool stored() const { return refusal == Refusal::None; }
+  };
 
   explicit ShortcutBinder(HotkeyGrabber& grabber);
   ~ShortcutBinder();
@@ -28,8 +44,17 @@ class ShortcutBinder {
   Binding bind(UserDefaults& defaults, const QString& key, std::function<void()> action);
   void unbind(Binding binding);
 
+  // Stores `shortcut` (its first chord) under `key` once its hot key is held, so that a shortcut
+  // the display will not give us is never stored; an empty one is stored as no shortcut. A refused
+  // shortcut leaves the stored value, and the hot key bound to it, as they were.
+  StoreResult storeShortcut(UserDefaults& defaults, const QString& key, const QKeySequence& shortcut);
+
   // The one chord stored under a defaults value, if it holds a shortcut.
   static std::optional<QKeyCombination> chordFromStoredValue(const QVariant& value);
+  // The value a chord is stored as; an empty value for none.
+  static QString storedValueFor(const std::optional<QKeyCombination>& chord);
+  // Ctrl, Alt or Meta is part of the chord.
+  static bool hasModifier(const QKeyCombination& chord);
 
  private:
   struct Entry {
@@ -38,8 +63,13 @@ class ShortcutBinder {
     std::function<void()> action;
     int observation = 0;
     std::optional<int> grab;
+    std::optional<QKeyCombination> chord;  // what `grab` holds
   };
   void rebind(Entry& entry);
+  Entry* entryFor(const UserDefaults& defaults, const QString& key);
+  // The key of another entry of `defaults` whose stored chord is `chord`.
+  std::optional<QString> keyHolding(const UserDefaults& defaults, const QString& key, const QKeyCombination& chord) const;
+  static Refusal refusalFor(HotkeyGrabber::GrabFailure failure);
 
   HotkeyGrabber& grabber_;
   std::map<Binding, Entry> entries_;

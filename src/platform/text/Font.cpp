@@ -252,6 +252,12 @@ Font Font::named(const QString& name, double pointSize) {
   return f;
 }
 
+bool Font::isKnownName(const QString& name) {
+  if (name.isEmpty()) return false;
+  if (FontConfig::instance().face(name) || FontConfig::instance().hasFamily(name)) return true;
+  return knownFace(name).has_value() || knownPostScriptName(name, false, false).has_value();
+}
+
 QFont Font::toQFont() const {
   QFont f(family);
   f.setPointSizeF(pointSize > 0 ? pointSize : 12.0);

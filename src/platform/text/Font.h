@@ -33,6 +33,10 @@ struct Font {
   // carry (Bold, Black, Heavy, Semibold, Demibold; Italic, Oblique); an empty name gives Helvetica.
   static Font named(const QString& name, double pointSize);
 
+  // Whether `name` (a PostScript or family name) names an installed face or family, or one of the
+  // usual Mac fonts that files name and that the font configuration stands in for.
+  static bool isKnownName(const QString& name);
+
   QFont toQFont() const;
   static Font fromQFont(const QFont& font);
 

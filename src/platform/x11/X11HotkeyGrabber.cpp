@@ -69,28 +69,33 @@ std::vector<uint16_t> X11HotkeyGrabber::lockVariants() const {
   return variants;
 }
 
-std::optional<HotkeyGrabber::Id> X11HotkeyGrabber::grab(const QKeyCombination& chord, std::function<void()> action) {
+std::optional<HotkeyGrabber::Id> X11HotkeyGrabber::grab(const QKeyCombination& chord, std::function<void()> action,
+                                                        GrabFailure* failure) {
   const QString name = QKeySequence(chord).toString(QKeySequence::PortableText);
   const auto x11 = x11KeyChord(chord);
   if (!x11) {
     QLOG_ERROR("the shortcut {} has no X11 key", name);
+    if (failure) *failure = GrabFailure::NoKey;
     return std::nullopt;
   }
   Grab grab{*x11, {}, std::move(action)};
-  if (!grabKeys(grab, name)) return std::nullopt;
+  if (const auto failed = grabKeys(grab, name)) {
+    if (failure) *failure = *failed;
+    return std::nullopt;
+  }
   const Id id = next_++;
   grabs_.emplace(id, std::move(grab));
   return id;
 }
 
-bool X11HotkeyGrabber::grabKeys(Grab& grab, const QString& name) {
+std::optional<HotkeyGrabber::GrabFailure> X11HotkeyGrabber::grabKeys(Grab& grab, const QString& name) {
   xcb_connection_t* c = connection_->xcb();
   grab.keycodes.clear();
   xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols_, grab.chord.keysym);
   if (!codes || *codes == XCB_NO_SYMBOL) {
     std::free(codes);
     QLOG_ERROR("the shortcut {} has no key on this keyboard", name);
-    return false;
+    return GrabFailure::NoKey;
   }
   // The first key that produces the keysym is the one a person presses.
   const xcb_keycode_t keycode = codes[0];
@@ -117,10 +122,10 @@ bool X11HotkeyGrabber::grabKeys(Grab& grab, const QString& name) {
       QLOG_ERROR("the X server refused the shortcut {}", name);
     }
     connection_->flush();
-    return false;
+    return taken ? GrabFailure::Taken : GrabFailure::Refused;
   }
   connection_->flush();
-  return true;
+  return std::nullopt;
 }
 
 void X11HotkeyGrabber::ungrabKeys(const Grab& grab) {

@@ -21,7 +21,8 @@ class X11HotkeyGrabber : public HotkeyGrabber {
   explicit X11HotkeyGrabber(std::shared_ptr<X11Connection> connection);
   ~X11HotkeyGrabber() override;
 
-  std::optional<Id> grab(const QKeyCombination& chord, std::function<void()> action) override;
+  std::optional<Id> grab(const QKeyCombination& chord, std::function<void()> action,
+                         GrabFailure* failure = nullptr) override;
   void ungrab(Id id) override;
 
  private:
@@ -30,7 +31,7 @@ class X11HotkeyGrabber : public HotkeyGrabber {
     std::vector<xcb_keycode_t> keycodes;
     std::function<void()> action;
   };
-  bool grabKeys(Grab& grab, const QString& name);
+  std::optional<GrabFailure> grabKeys(Grab& grab, const QString& name);
   void ungrabKeys(const Grab& grab);
   std::vector<uint16_t> lockVariants() const;
   void refreshKeyboard();
@@ -47,7 +48,10 @@ class X11HotkeyGrabber : public HotkeyGrabber {
 // Grabs nothing; for sessions without an X server.
 class InertHotkeyGrabber : public HotkeyGrabber {
  public:
-  std::optional<Id> grab(const QKeyCombination&, std::function<void()>) override { return std::nullopt; }
+  std::optional<Id> grab(const QKeyCombination&, std::function<void()>, GrabFailure* failure = nullptr) override {
+    if (failure) *failure = GrabFailure::Refused;
+    return std::nullopt;
+  }
   void ungrab(Id) override {}
 };
 

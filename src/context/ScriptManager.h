@@ -31,6 +31,8 @@ class ScriptManager {
   static ScriptManager& shared();
 
   ScriptInstaller& installer() { return installer_; }
+  // The installed applications that decide which scripts are usable.
+  const ApplicationRegistry& registry() const { return registry_; }
 
   // A folder's scripts (see ScriptInstaller); a listing error is logged at info level.
   QList<QUrl> scriptSourceURLsAtURL(const QUrl& folder) const;

@@ -21,6 +21,7 @@ class ApplicationRegistryTest : public ::testing::Test {
     add(system_, "kde/konsole.desktop", "[Desktop Entry]\nType=Application\nName=Konsole\nExec=env A=1 konsole\n");
     add(system_, "gone.desktop", "[Desktop Entry]\nType=Application\nName=Gone\nHidden=true\n");
     add(system_, "link.desktop", "[Desktop Entry]\nType=Link\nName=Link\n");
+    add(system_, "groupless.desktop", "Type=Application\nName=No Group\n");
   }
   static void add(QTemporaryDir& dir, const char* relative, const char* text) {
     test::writeFile(dir.filePath(QString::fromLatin1(relative)), text);
@@ -66,9 +67,24 @@ TEST_F(ApplicationRegistryTest, AnIdWithManyDashesIsLookedUpThroughTheFoldersTha
 
 TEST_F(ApplicationRegistryTest, UnknownHiddenNonApplicationAndUnsafeIdsAreNotInstalled) {
   const auto reg = registry();
-  for (const char* id : {"missing", "gone", "link", "", "..", "../system/gone", "kde/konsole"}) {
+  for (const char* id : {"missing", "gone", "link", "groupless", "", "..", "../system/gone", "kde/konsole"}) {
     EXPECT_FALSE(reg.isInstalled(QString::fromLatin1(id))) << id;
   }
+}
+
+TEST_F(ApplicationRegistryTest, ADesktopFileGetsTheIdItHasInTheFolders) {
+  const auto reg = registry();
+  struct Case {
+    QString path;
+    const char* id;
+  } cases[] = {
+      {user_.filePath("org.example.Editor.desktop"), "org.example.Editor"},
+      {system_.filePath("kde/konsole.desktop"), "kde-konsole"},  // as the lookup joins sub-folders
+      {system_.filePath("kde/../kde/konsole.desktop"), "kde-konsole"},
+      {"/elsewhere/Desktop/Tool.DESKTOP", "Tool"},  // outside the folders: its file name
+      {system_.filePath("../outside.desktop"), "outside"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(reg.desktopFileID(c.path), QString::fromLatin1(c.id)) << c.path.toStdString();
 }
 
 TEST_F(ApplicationRegistryTest, ReverseLookups) {

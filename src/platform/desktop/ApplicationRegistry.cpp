@@ -49,6 +49,13 @@ QString executableOf(const QString& exec) {
   return QFileInfo(word).fileName();
 }
 
+// A desktop-file id from the file's path relative to its applications folder.
+QString idOfRelativePath(QString relative) {
+  const QString suffix = QFileInfo(relative).suffix();
+  if (!suffix.isEmpty()) relative.chop(suffix.size() + 1);
+  return relative.replace(QLatin1Char('/'), QLatin1Char('-'));
+}
+
 }  // namespace
 
 ApplicationRegistry::ApplicationRegistry(QStringList folders) : folders_(std::move(folders)) {}
@@ -72,7 +79,7 @@ std::optional<DesktopEntry> ApplicationRegistry::parseDesktopFile(const QString&
   DesktopEntry entry;
   entry.id = id;
   entry.path = QFileInfo(path).absoluteFilePath();
-  bool inMainGroup = false;
+  bool inMainGroup = false, hasMainGroup = false;
   QString type, exec;
   bool hidden = false;
   while (!file.atEnd()) {
@@ -80,6 +87,7 @@ std::optional<DesktopEntry> ApplicationRegistry::parseDesktopFile(const QString&
     if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
     if (line.startsWith(QLatin1Char('['))) {
       inMainGroup = line == QLatin1String("[Desktop Entry]");
+      hasMainGroup = hasMainGroup || inMainGroup;
       continue;
     }
     if (!inMainGroup) continue;
@@ -94,7 +102,8 @@ std::optional<DesktopEntry> ApplicationRegistry::parseDesktopFile(const QString&
     else if (key == QLatin1String("Type")) type = value;
     else if (key == QLatin1String("Hidden")) hidden = value == QLatin1String("true");
   }
-  if (hidden || (!type.isEmpty() && type != QLatin1String("Application"))) return std::nullopt;
+  // Without its group a file is no desktop entry at all, whatever its name says.
+  if (!hasMainGroup || hidden || (!type.isEmpty() && type != QLatin1String("Application"))) return std::nullopt;
   entry.executable = executableOf(exec);
   entry.exec = exec;
   return entry;
@@ -170,9 +179,7 @@ const std::vector<DesktopEntry>& ApplicationRegistry::allEntries() const {
     QDirIterator it(folder, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
       const QString path = it.next();
-      QString id = QDir(folder).relativeFilePath(path);
-      id.chop(int(qstrlen(".desktop")));
-      id.replace(QLatin1Char('/'), QLatin1Char('-'));
+      const QString id = idOfRelativePath(QDir(folder).relativeFilePath(path));
       if (seen.contains(id)) continue;
       seen.insert(id);
       if (auto e = parseDesktopFile(path, id)) entries.push_back(*e);
@@ -206,13 +213,24 @@ QIcon ApplicationRegistry::icon(const QString& id) const {
   if (!known) return QIcon();
   // One icon object per entry: its drawings at each size are made once and then come from
   // Qt's pixmap cache, where a new object every time would add new ones.
-  if (!known->icon) known->icon = iconOf(known->entry);
+  if (!known->icon) known->icon = known->entry ? iconOf(*known->entry) : QIcon();
   return *known->icon;
 }
 
-QIcon ApplicationRegistry::iconOf(const std::optional<DesktopEntry>& e) {
-  if (!e || e->icon.isEmpty()) return QIcon();
-  if (QFileInfo(e->icon).isAbsolute()) return QFileInfo(e->icon).isFile() ? QIcon(e->icon) : QIcon();
+QString ApplicationRegistry::desktopFileID(const QString& path) const {
+  const QFileInfo file(path);
+  for (const QString& folder : folders()) {
+    const QString relative = QDir(folder).relativeFilePath(file.absoluteFilePath());
+    if (!relative.startsWith(QLatin1String("../")) && relative != QLatin1String("..") && QDir::isRelativePath(relative)) {
+      return idOfRelativePath(relative);
+    }
+  }
+  return idOfRelativePath(file.fileName());
+}
+
+QIcon ApplicationRegistry::iconOf(const DesktopEntry& entry) {
+  if (entry.icon.isEmpty()) return QIcon();
+  if (QFileInfo(entry.icon).isAbsolute()) return QFileInfo(entry.icon).isFile() ? QIcon(entry.icon) : QIcon();
   // Without a desktop session Qt knows no icon theme; look in the standard icon folders.
   if (QIcon::themeName().isEmpty()) QIcon::setThemeName(QStringLiteral("hicolor"));
   QStringList paths = QIcon::themeSearchPaths();
@@ -223,10 +241,10 @@ QIcon ApplicationRegistry::iconOf(const std::optional<DesktopEntry>& e) {
   if (!paths.contains(QStringLiteral("/usr/share/pixmaps"))) paths << QStringLiteral("/usr/share/pixmaps");
   // Setting them, even to what they are, makes Qt forget every theme icon it has looked up.
   if (paths != QIcon::themeSearchPaths()) QIcon::setThemeSearchPaths(paths);
-  QIcon icon = QIcon::fromTheme(e->icon);
+  QIcon icon = QIcon::fromTheme(entry.icon);
   if (icon.isNull()) {
     for (const char* ext : {".svg", ".png", ".xpm"}) {
-      const QString pixmap = QStringLiteral("/usr/share/pixmaps/") + e->icon + QLatin1String(ext);
+      const QString pixmap = QStringLiteral("/usr/share/pixmaps/") + entry.icon + QLatin1String(ext);
       if (QFileInfo(pixmap).isFile()) return QIcon(pixmap);
     }
   }

@@ -48,6 +48,14 @@ class ApplicationRegistry {
 
   // The application's icon, or a null icon when it has none that can be found.
   QIcon icon(const QString& id) const;
+  // The icon an entry's Icon= names, or a null icon; also for a desktop file outside the folders.
+  static QIcon iconOf(const DesktopEntry& entry);
+
+  // The folders read, in order of precedence.
+  QStringList folders() const;
+  // The id of the desktop file at `path`: below one of the folders its relative path with "/" as
+  // "-", elsewhere its file name; either without the extension.
+  QString desktopFileID(const QString& path) const;
 
   // Whether `id` can name a desktop file at all (no "/", not "." or "..", not empty, no NUL).
   static bool isPlainID(const QString& id);
@@ -69,7 +77,6 @@ class ApplicationRegistry {
     std::optional<QIcon> icon;
   };
   Known* knownEntry(const QString& id) const;
-  static QIcon iconOf(const std::optional<DesktopEntry>& entry);
   struct Scan {
     QStringList roots;
     std::vector<FolderStamp> stamps;  // every folder read, sub-folders included
@@ -77,7 +84,6 @@ class ApplicationRegistry {
     bool settled = false;  // no folder changed just before it was taken, so it may be kept
   };
   static FolderStamp stampOf(const QString& path);
-  QStringList folders() const;
   const std::vector<DesktopEntry>& allEntries() const;
 
   QStringList folders_;

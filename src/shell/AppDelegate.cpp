@@ -10,6 +10,7 @@
 #include "browser/TasksTableViewController.h"
 #include "context/ContextObserver.h"
 #include "context/GlobalEventTracker.h"
+#include "context/ScriptBrowserWindowController.h"
 #include "context/ScriptManager.h"
 #include "notewindow/PendingNoteTexts.h"
 #include "notewindow/QuilletController.h"
@@ -22,6 +23,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/log/Logger.h"
+#include "platform/scripting/ProcessScriptRunner.h"
 #include "platform/text/BoxFont.h"
 #include "platform/workspace/Workspace.h"
 #include "shell/ShellWindowController.h"
@@ -66,6 +68,12 @@ AppDelegate::Services AppDelegate::standardServices() {
   s.makeBrowser = [] { return std::make_unique<BrowserWindowController>(); };
   // The preferences, about, badge maintenance and script browser windows are still to come.
   s.makeWindowController = [](const QString& name) -> std::unique_ptr<ShellWindowController> {
+    if (name == QLatin1String(AppDelegate::WindowNames::ScriptBrowser)) {
+      // A runner of its own, set up as the retrievals' is, so that a trial run is a retrieval.
+      static ProcessScriptRunner runner(ProcessScriptRunner::runnerFromDefaults(PreferencesManager::shared().defaults()));
+      return std::make_unique<ScriptBrowserWindowController>(NotificationCenter::defaultCenter(), ScriptManager::shared(),
+                                                             runner, FrontmostAppSource::shared(), runner.runnerPath());
+    }
     QLOG_INFO("{}: this window is not part of this build", name);
     return nullptr;
   };

@@ -12,6 +12,7 @@
 #include "browser/BrowserWindowController.h"
 #include "browser/SegmentedControl.h"
 #include "context/GlobalEventTracker.h"
+#include "context/ScriptBrowserWindowController.h"
 #include "shell/ShellWindowController.h"
 
 #include "notewindow/PopoverArrowView.h"
@@ -418,6 +419,17 @@ TEST_F(AppDelegateTest, TheStartUpPublishesTheDockMenu) {
   EXPECT_EQ(steps.last(), "dock menu");
   EXPECT_EQ(published, &dock.menu());
   EXPECT_EQ(&delegate->applicationDockMenu(), &dock.menu()) << "the same menu on every request";
+}
+
+TEST_F(AppDelegateTest, TheApplicationsServicesMakeTheScriptBrowser) {
+  ScopedShared<ScriptManager> sharedScripts{h.scripts};
+  ScopedShared<FrontmostAppSource> sharedFront{h.workspace};
+  const auto made = AppDelegate::standardServices().makeWindowController(QLatin1String(Names::ScriptBrowser));
+  auto* browser = dynamic_cast<ScriptBrowserWindowController*>(made.get());
+  ASSERT_TRUE(browser);
+  made->showWindow();
+  EXPECT_TRUE(browser->window()->isVisible());
+  EXPECT_EQ(browser->window()->windowTitle(), QStringLiteral("Script Browser"));
 }
 
 }  // namespace

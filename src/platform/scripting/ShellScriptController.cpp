@@ -44,9 +44,14 @@ ShellScriptController::~ShellScriptController() {
 QString ShellScriptController::viewSource() const { return scriptView_ ? scriptView_->source() : QString(); }
 
 void ShellScriptController::setScript(std::optional<ShellScript> script) {
-  stopScript();
+  const QString before = script_ ? script_->path() : QString();
+  const bool sameFile = script && !before.isEmpty() && script->path() == before;
+  // A run belongs to its script; the same file saved anew keeps its run.
+  if (!sameFile) stopScript();
+  // Text the view already shows (the file was just saved from it) keeps its cursor and undo history.
+  const bool shown = sameFile && scriptView_ && scriptView_->source() == script->source();
   script_ = std::move(script);
-  if (scriptView_) scriptView_->setSource(script_ ? script_->source() : QString());
+  if (scriptView_ && !shown) scriptView_->setSource(script_ ? script_->source() : QString());
 }
 
 void ShellScriptController::setState(ScriptState state) {

@@ -39,7 +39,7 @@ class ShellScriptController : public QObject {
   void setResultView(QPlainTextEdit* view) { resultView_ = view; }
 
   const std::optional<ShellScript>& script() const { return script_; }
-  // Shows the script's text in the view (none: an empty view) and ends the run of the one before.
+  // Shows the script's text in the view (none: an empty view) and ends the run of another script.
   void setScript(std::optional<ShellScript> script);
 
   ScriptState scriptState() const { return state_; }

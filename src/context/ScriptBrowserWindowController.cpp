@@ -49,6 +49,31 @@ ScriptBrowserWindowController::UnsavedChangesAnswer askAboutUnsavedChanges(QWidg
   }
 }
 
+// A row of buttons; a null one marks where the row stretches.
+QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons) {
+  auto* row = new QHBoxLayout;
+  for (QPushButton* button : buttons) {
+    if (button) {
+      row->addWidget(button);
+    } else {
+      row->addStretch();
+    }
+  }
+  return row;
+}
+
+// Widgets and rows stacked without margins; `stretched` takes the room left.
+QWidget* stacked(std::initializer_list<QObject*> parts, QWidget* stretched) {
+  auto* pane = new QWidget;
+  auto* layout = new QVBoxLayout(pane);
+  layout->setContentsMargins(0, 0, 0, 0);
+  for (QObject* part : parts) {
+    if (auto* widget = qobject_cast<QWidget*>(part)) layout->addWidget(widget, widget == stretched ? 1 : 0);
+    if (auto* row = qobject_cast<QLayout*>(part)) layout->addLayout(row);
+  }
+  return pane;
+}
+
 }  // namespace
 
 ScriptBrowserWindowController::ScriptBrowserWindowController(NotificationCenter& center, ScriptManager& scripts,
@@ -82,25 +107,12 @@ void ScriptBrowserWindowController::buildWindow() {
   scriptsTableView_ = new DeletableTableView;
   addScriptButton_ = new QPushButton(QStringLiteral("Add…"));
   deleteScriptbutton_ = new QPushButton(QStringLiteral("Delete…"));
-  auto* listButtons = new QHBoxLayout;
-  listButtons->addWidget(addScriptButton_);
-  listButtons->addWidget(deleteScriptbutton_);
-  listButtons->addStretch();
-  auto* listPane = new QWidget;
-  auto* listLayout = new QVBoxLayout(listPane);
-  listLayout->setContentsMargins(0, 0, 0, 0);
-  listLayout->addWidget(filterSegControl_);
-  listLayout->addWidget(scriptsTableView_, 1);
-  listLayout->addLayout(listButtons);
+  QWidget* listPane = stacked({filterSegControl_, scriptsTableView_, buttonRow({addScriptButton_, deleteScriptbutton_, nullptr})},
+                              scriptsTableView_);
 
   compileButton_ = new QPushButton(QStringLiteral("Compile"));
   runButton_ = new QPushButton(QStringLiteral("Run"));
   saveButon_ = new QPushButton(QStringLiteral("Save"));
-  auto* editorButtons = new QHBoxLayout;
-  editorButtons->addWidget(compileButton_);
-  editorButtons->addWidget(runButton_);
-  editorButtons->addStretch();
-  editorButtons->addWidget(saveButon_);
   editorView_ = new ShellScriptView;
   resultTextView_ = new QPlainTextEdit;
   resultTextView_->setReadOnly(true);
@@ -109,11 +121,7 @@ void ScriptBrowserWindowController::buildWindow() {
   vertSplitView_->addWidget(editorView_);
   vertSplitView_->addWidget(resultTextView_);
   vertSplitView_->setChildrenCollapsible(false);
-  auto* editorPane = new QWidget;
-  auto* editorLayout = new QVBoxLayout(editorPane);
-  editorLayout->setContentsMargins(0, 0, 0, 0);
-  editorLayout->addLayout(editorButtons);
-  editorLayout->addWidget(vertSplitView_, 1);
+  QWidget* editorPane = stacked({buttonRow({compileButton_, runButton_, nullptr, saveButon_}), vertSplitView_}, vertSplitView_);
 
   horizSplitView_ = new QSplitter(Qt::Horizontal);
   horizSplitView_->addWidget(listPane);

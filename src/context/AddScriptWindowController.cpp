@@ -19,6 +19,17 @@ namespace quillet {
 
 using Names = AddScriptWindowController::Notifications;
 
+namespace {
+
+QString notPlainIDMessage(const QString& id) {
+  return QObject::tr("“%1” cannot name a script: use only letters, digits, “.”, “_” and “-”, not starting with "
+                     "“.”, at most %2 characters. Correct the id, then Add.")
+      .arg(id)
+      .arg(ApplicationIdentity::kMaxLength);
+}
+
+}  // namespace
+
 AddScriptWindowController::AddScriptWindowController(NotificationCenter& center, ScriptManager& scripts, QWidget* parent)
     : QDialog(parent),
       center_(center),
@@ -33,6 +44,7 @@ AddScriptWindowController::AddScriptWindowController(NotificationCenter& center,
       bundleIDView_(new BundleIDDragDropImageView(center, scripts.registry(), this)),
       messageLabel_(new QLabel(this)) {
   setWindowTitle(tr("Add Script"));
+  setMinimumWidth(380);
   promptLabel_->setWordWrap(true);
   messageLabel_->setWordWrap(true);
   messageLabel_->setStyleSheet(QStringLiteral("color: #a00000;"));
@@ -100,10 +112,7 @@ void AddScriptWindowController::handleBundleIDSet(const Notification& notificati
   appNameLabel_->setText(entry->name);
   addButton_->setEnabled(true);
   // Add stays possible: the id can be corrected by hand first.
-  if (!ApplicationIdentity::isSafeID(entry->id)) {
-    showMessage(tr("“%1” cannot name a script. Change the id to letters, digits, “.”, “_” and “-” before Add.")
-                    .arg(entry->id));
-  }
+  if (!ApplicationIdentity::isSafeID(entry->id)) showMessage(notPlainIDMessage(entry->id));
 }
 
 void AddScriptWindowController::handleBundleIDCleared() {
@@ -116,10 +125,7 @@ void AddScriptWindowController::addButtonClicked() {
   const QString bundleID = bundleIDTextField_->text();
   // Checked here as well as by the script store, so that the user learns why and can correct it.
   if (!ApplicationIdentity::isSafeID(bundleID)) {
-    showMessage(tr("“%1” cannot name a script: use only letters, digits, “.”, “_” and “-”, not starting with "
-                   "“.”, at most %2 characters.")
-                    .arg(bundleID)
-                    .arg(ApplicationIdentity::kMaxLength));
+    showMessage(notPlainIDMessage(bundleID));
     return;
   }
   const QString path = scripts_.scriptURLFor(bundleID).toLocalFile();

@@ -15,8 +15,8 @@ class ScriptManager;
 struct Notification;
 
 // The add-script sheet: an application dropped on the well (or chosen with a click on it) shows
-// its id and name, and Add creates its retrieval script. Add and Cancel post "EndAddScriptSheet";
-// whoever began the sheet ends it. Neither clears what the sheet shows, so it opens again as it
+// its id and name, and Add creates its retrieval script. Add and Cancel post "EndAddScriptSheet"
+// with the controller (an AddScriptWindowController*) as object; whoever began the sheet ends it. Neither clears what the sheet shows, so it opens again as it
 // was left.
 class AddScriptWindowController : public QDialog {
   Q_OBJECT

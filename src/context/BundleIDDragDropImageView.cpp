@@ -101,6 +101,15 @@ void BundleIDDragDropImageView::dropEvent(QDropEvent* event) {
   setDroppedFilePath(*path);
 }
 
+void BundleIDDragDropImageView::mousePressEvent(QMouseEvent* event) {
+  // Taken, so that the release that makes the click comes here too.
+  if (event->button() == Qt::LeftButton) {
+    event->accept();
+    return;
+  }
+  QFrame::mousePressEvent(event);
+}
+
 void BundleIDDragDropImageView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
     chooseFile();

@@ -9,6 +9,7 @@
 #include "browser/TaskListTableViewController.h"
 #include "browser/TasksTableViewController.h"
 #include "context/ContextObserver.h"
+#include "context/ScriptBrowserWindowController.h"
 #include "context/ScriptManager.h"
 #include "notewindow/PendingNoteTexts.h"
 #include "notewindow/QuilletController.h"
@@ -21,6 +22,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/log/Logger.h"
+#include "platform/scripting/ProcessScriptRunner.h"
 #include "platform/text/BoxFont.h"
 #include "platform/workspace/Workspace.h"
 #include "shell/BadgeDoctorWindowController.h"
@@ -66,12 +68,17 @@ AppDelegate::Services AppDelegate::standardServices() {
   s.createWelcomeNote = [] { NoteManager::shared().createWelcomeNote(); };
   s.createWelcomeTaskList = [] { TaskListManager::shared().createWelcomeTaskList(); };
   s.makeBrowser = [] { return std::make_unique<BrowserWindowController>(); };
-  // The script browser window is still to come.
   s.makeWindowController = [](const QString& name) -> std::unique_ptr<ShellWindowController> {
     if (name == QLatin1String(WindowNames::Preferences)) return std::make_unique<PreferencesWindowController>();
     if (name == QLatin1String(WindowNames::Splash)) return std::make_unique<SplashWindowController>();
     if (name == QLatin1String(WindowNames::BadgeDoctor)) return std::make_unique<BadgeDoctorWindowController>();
-    QLOG_INFO("{}: this window is not part of this build", name);
+    if (name == QLatin1String(WindowNames::ScriptBrowser)) {
+      // A runner of its own, set up as the retrievals' is, so that a trial run is a retrieval.
+      static ProcessScriptRunner runner(ProcessScriptRunner::runnerFromDefaults(PreferencesManager::shared().defaults()));
+      return std::make_unique<ScriptBrowserWindowController>(NotificationCenter::defaultCenter(), ScriptManager::shared(),
+                                                             runner, FrontmostAppSource::shared(), runner.runnerPath());
+    }
+    QLOG_ERROR("there is no window named {}", name);
     return nullptr;
   };
   s.savePendingNotes = [] { return PendingNoteTexts::shared().retryAll(); };

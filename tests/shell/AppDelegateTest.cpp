@@ -14,6 +14,7 @@
 #include "browser/BrowserWindowController.h"
 #include "browser/SegmentedControl.h"
 #include "context/GlobalEventTracker.h"
+#include "context/ScriptBrowserWindowController.h"
 #include "shell/ShellWindowController.h"
 
 #include "notewindow/PopoverArrowView.h"
@@ -24,6 +25,7 @@
 #include "shell/DockMenuController.h"
 #include "shell/BadgeDoctorWindowController.h"
 #include "shell/ShellHarness.h"
+#include "shell/PreferencesWindowController.h"
 #include "shell/SplashWindowController.h"
 #include "shell/StatusItemController.h"
 #include "store/QuilletManager.h"
@@ -235,9 +237,10 @@ TEST_F(AppDelegateTest, AWindowThatCannotBeMadeShowsNothingAndIsTriedAgainNextTi
   const auto make = AppDelegate::standardServices().makeWindowController;
   EXPECT_TRUE(dynamic_cast<SplashWindowController*>(make(QLatin1String(Names::Splash)).get()));
   EXPECT_TRUE(dynamic_cast<BadgeDoctorWindowController*>(make(QLatin1String(Names::BadgeDoctor)).get()));
+  EXPECT_TRUE(dynamic_cast<PreferencesWindowController*>(make(QLatin1String(Names::Preferences)).get()));
   test::LogCapture log;
   EXPECT_FALSE(make(QStringLiteral("NoSuchWindowController")));
-  EXPECT_TRUE(log.contains("NoSuchWindowController: this window is not part of this build"));
+  EXPECT_TRUE(log.contains("there is no window named NoSuchWindowController"));
 }
 
 TEST_F(AppDelegateTest, TheSplashWindowHearsEachClickOnceHoweverOftenItWasPresented) {
@@ -463,6 +466,17 @@ TEST_F(AppDelegateTest, TheStartUpPublishesTheDockMenu) {
   EXPECT_EQ(steps.last(), "dock menu");
   EXPECT_EQ(published, &dock.menu());
   EXPECT_EQ(&delegate->applicationDockMenu(), &dock.menu()) << "the same menu on every request";
+}
+
+TEST_F(AppDelegateTest, TheApplicationsServicesMakeTheScriptBrowser) {
+  ScopedShared<ScriptManager> sharedScripts{h.scripts};
+  ScopedShared<FrontmostAppSource> sharedFront{h.workspace};
+  const auto made = AppDelegate::standardServices().makeWindowController(QLatin1String(Names::ScriptBrowser));
+  auto* browser = dynamic_cast<ScriptBrowserWindowController*>(made.get());
+  ASSERT_TRUE(browser);
+  made->showWindow();
+  EXPECT_TRUE(browser->window()->isVisible());
+  EXPECT_EQ(browser->window()->windowTitle(), QStringLiteral("Script Browser"));
 }
 
 }  // namespace

@@ -258,6 +258,8 @@ void ScriptBrowserWindowController::setCurrentScriptURL(const QUrl& url) {
     QLOG_ERROR("cannot open the script {}: {}", url.toLocalFile(), error);
     // Nothing of another script may stay in the editor to be saved into this one's file.
     setCurrentScript(std::nullopt);
+    // A file the editor cannot take can still go, or it could only be removed outside Quillet.
+    deleteScriptbutton_->setEnabled(true);
     showMessage(QStringLiteral("The script for %1 cannot be opened: %2.").arg(currentName(), error));
     return;
   }

@@ -56,6 +56,8 @@ class ScriptBrowserWindowController : public QObject, public ShellWindowControll
   ScriptBrowserWindowController& operator=(const ScriptBrowserWindowController&) = delete;
 
   void showWindow() override;
+  // Unsaved changes are put to the user as when the window closes.
+  bool mayQuit() override { return mayReplaceText(false); }
 
   QWidget* window() const { return window_.get(); }
   DeletableTableView* scriptsTableView() const { return scriptsTableView_; }

@@ -29,6 +29,7 @@
 #include "shell/ShellWindowController.h"
 #include "shell/DockMenuController.h"
 #include "shell/PreferencesWindowController.h"
+#include "shell/QuitGuard.h"
 #include "shell/SplashWindowController.h"
 #include "shell/StatusItemController.h"
 #include "store/PreferencesManager.h"
@@ -103,9 +104,11 @@ AppDelegate::AppDelegate(Services services, NotificationCenter& center)
       contextObserver_(ContextObserver::shared()) {
   if (!services_.workspace) services_.workspace = &Workspace::shared();
   buildMainMenu();
+  QuitGuard::setWindowsCheck([this] { return windowsMayQuit(); });
 }
 
 AppDelegate::~AppDelegate() {
+  QuitGuard::setWindowsCheck(nullptr);
   center_.removeObserver(this);
   if (splashWindowController_) center_.removeObserver(splashWindowController_.get());
   if (crashReporter_) crashReporter_->stop();
@@ -188,6 +191,13 @@ void AppDelegate::handleSecondStart() {
 void AppDelegate::showNamedWindow(std::unique_ptr<ShellWindowController>& field, const char* name) {
   if (!field && services_.makeWindowController) field = services_.makeWindowController(QLatin1String(name));
   if (field) field->showWindow();
+}
+
+bool AppDelegate::windowsMayQuit() {
+  for (const auto* field : {&scriptBrowserWindowController_, &preferencesWindowController_,
+                            &badgeDoctorWindowController_, &splashWindowController_})
+    if (*field && !(*field)->mayQuit()) return false;
+  return true;
 }
 
 void AppDelegate::showPreferences() { showNamedWindow(preferencesWindowController_, WindowNames::Preferences); }

@@ -110,6 +110,8 @@ class AppDelegate {
   void handleSecondStart();
 
   // The windows, on their notifications, menu items and shortcuts.
+  // Whether every window the delegate owns lets the application quit (none keeps unsaved work).
+  bool windowsMayQuit();
   void showPreferences();
   void showBadgeDoctor();
   void showScriptBrowser();

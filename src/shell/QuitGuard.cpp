@@ -8,7 +8,20 @@
 
 namespace quillet {
 
+namespace {
+std::function<bool()>& windowsCheck() {
+  static std::function<bool()> check;
+  return check;
+}
+}  // namespace
+
+void QuitGuard::setWindowsCheck(std::function<bool()> check) { windowsCheck() = std::move(check); }
+
 bool QuitGuard::mayQuit(PendingNoteTexts& pending, const Ask& ask) {
+  if (windowsCheck() && !windowsCheck()()) {
+    QLOG_INFO("quit cancelled: a window keeps its unsaved changes");
+    return false;
+  }
   if (pending.retryAll()) return true;
   const int unsaved = pending.count();
   QLOG_ERROR("{} note(s) still not saved at quit: {}", unsaved, pending.firstError().toStdString());

@@ -15,8 +15,11 @@ class QuitGuard {
   // Asked with the number of notes still not saved and the reason of one of them; true to quit.
   using Ask = std::function<bool(int unsaved, const QString& reason)>;
 
-  // True when the application may quit now.
+  // True when the application may quit now. The windows' own check (see setWindowsCheck) comes
+  // first, so a user who keeps a window's unsaved work open is not asked about notes as well.
   static bool mayQuit(PendingNoteTexts& pending, const Ask& ask);
+  // The application's windows that may hold unsaved work of their own; none when empty.
+  static void setWindowsCheck(std::function<bool()> check);
   // The question as a message box on the screen.
   static bool askOnScreen(int unsaved, const QString& reason);
 };

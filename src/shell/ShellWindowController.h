@@ -12,6 +12,9 @@ class ShellWindowController {
   virtual void showWindow() = 0;
   // The splash window goes away at a click in another application; other windows ignore clicks.
   virtual void handleGlobalMouseDown() {}
+  // Asked before the user's Quit ends the application: a window holding unsaved work asks the user
+  // what to do with it. False keeps the application running.
+  virtual bool mayQuit() { return true; }
 
  protected:
   // Shown again, a window that is already open comes to the front.

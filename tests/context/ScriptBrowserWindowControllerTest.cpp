@@ -291,7 +291,7 @@ TEST(ScriptBrowserWindowControllerTest, AScriptThatCannotBeOpenedLeavesNoScriptT
     EXPECT_TRUE(h.message().contains(QLatin1String(c.reason))) << h.message().toStdString();
     EXPECT_EQ(h.editorText(), QString());
     EXPECT_FALSE(h.browser->currentScript());
-    EXPECT_EQ(h.buttons(), kNone);
+    EXPECT_EQ(h.buttons(), (std::vector<bool>{false, false, false, true})) << "it can still be deleted";
     h.type("typed\n");  // the empty editor takes nothing
     EXPECT_EQ(h.editorText(), QString());
     EXPECT_FALSE(h.browser->saveClicked());
@@ -301,6 +301,13 @@ TEST(ScriptBrowserWindowControllerTest, AScriptThatCannotBeOpenedLeavesNoScriptT
     } else {
       EXPECT_FALSE(QFileInfo::exists(bad));
     }
+    QTest::mouseClick(h.browser->deleteScriptbutton(), Qt::LeftButton);
+    ConfirmDeleteWindowController* sheet = h.browser->confirmDeleteWindowController();
+    ASSERT_TRUE(sheet);
+    QTest::mouseClick(sheet->yesButton(), Qt::LeftButton);
+    EXPECT_FALSE(QFileInfo::exists(bad));
+    EXPECT_EQ(h.rows(), QStringList{"org.example.Good"});
+    EXPECT_EQ(test::readFile(good), "echo good\n");
   }
 }
 
@@ -326,7 +333,9 @@ TEST(ScriptBrowserWindowControllerTest, AFailedSaveKeepsTheEditedTextAndSaysWhy)
     EXPECT_EQ(h.editorText(), QStringLiteral("echo a\necho edited\n"));
     EXPECT_TRUE(h.browser->canSave());
     EXPECT_TRUE(h.browser->saveButon()->isEnabled());
-    if (QFileInfo::exists(a)) EXPECT_EQ(test::readFile(a), "echo a\n");
+    if (QFileInfo::exists(a)) {
+      EXPECT_EQ(test::readFile(a), "echo a\n");
+    }
   }
 }
 
@@ -403,6 +412,23 @@ TEST(ScriptBrowserWindowControllerTest, ClosingAsksAboutUnsavedChangesAndKeepsTh
   h.browser->window()->close();
   EXPECT_FALSE(h.browser->window()->isVisible());
   EXPECT_TRUE(h.asked.isEmpty());
+}
+
+TEST(ScriptBrowserWindowControllerTest, QuittingAsksAboutUnsavedChanges) {
+  for (const Answer answer : {Answer::cancel, Answer::discard, Answer::save}) {
+    SCOPED_TRACE(int(answer));
+    BrowserHarness h;
+    const QString a = h.put("org.example.A", "echo a\n");
+    h.open();
+    h.click("org.example.A");
+    EXPECT_TRUE(h.browser->mayQuit());
+    EXPECT_TRUE(h.asked.isEmpty()) << "nothing to ask without changes";
+    h.type("echo edited\n");
+    h.answers = {answer};
+    EXPECT_EQ(h.browser->mayQuit(), answer != Answer::cancel);
+    EXPECT_EQ(h.asked.size(), 1);
+    EXPECT_EQ(test::readFile(a), answer == Answer::save ? "echo a\necho edited\n" : "echo a\n");
+  }
 }
 
 TEST(ScriptBrowserWindowControllerTest, TheQuestionAboutUnsavedChangesOffersSaveDiscardAndCancel) {

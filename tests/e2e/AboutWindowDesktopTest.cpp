@@ -5,12 +5,7 @@
 namespace quillet {
 namespace {
 
-class AboutWindowDesktopTest : public QuilletDesktopFixture {
- protected:
-  QByteArray visibleAboutWindow() {
-    return session_->run("xdotool", {"search", "--onlyvisible", "--name", "^About Quillet$"}).split('\n').value(0);
-  }
-};
+using AboutWindowDesktopTest = QuilletDesktopFixture;
 
 TEST_F(AboutWindowDesktopTest, TheFirstLaunchShowsItAClickOnItLeavesItAndAClickInATerminalClosesIt) {
   // The terminal is there first, low on the screen, so that the about window opens clear of it.

@@ -70,7 +70,11 @@ class QuilletDesktopFixture : public ::testing::Test {
     env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress_);
     return env;
   }
+  // Starts Quillet. At a first launch it returns once the about window it shows by itself is on
+  // the screen: mapped later, it would take the focus from a window the test has put in front.
   QProcess* startQuillet() {
+    const auto defaults = PropertyList::readDictionary(scratch_.filePath("config/com.quilletapp.Quillet.plist"));
+    const bool firstLaunch = !defaults || !defaults->value(QStringLiteral("HasBeenLaunched")).toBool();
     auto app = std::make_unique<QProcess>();
     app->setProcessEnvironment(appEnvironment());
     app->setStandardOutputFile(scratch_.filePath("quillet.log"), QIODevice::Append);
@@ -78,7 +82,12 @@ class QuilletDesktopFixture : public ::testing::Test {
     app->start(QStringLiteral(QUILLET_APP), {});
     app->waitForStarted();
     apps_.push_back(std::move(app));
+    if (firstLaunch && !test::spinUntil([&] { return !visibleAboutWindow().isEmpty(); }, 30000))
+      ADD_FAILURE() << "the first launch showed no about window\n" << log().toStdString();
     return apps_.back().get();
+  }
+  QByteArray visibleAboutWindow() {
+    return session_->run("xdotool", {"search", "--onlyvisible", "--name", "^About Quillet$"}).split('\n').value(0);
   }
   QString log() const { return QString::fromUtf8(test::readFile(scratch_.filePath("quillet.log"))); }
   // The visible windows of the note window's title; the first one's geometry.

@@ -17,6 +17,7 @@
 #include "context/ScriptBrowserWindowController.h"
 #include "shell/ShellWindowController.h"
 
+#include "notewindow/PendingNoteTexts.h"
 #include "notewindow/PopoverArrowView.h"
 #include "notewindow/QuilletWindow.h"
 #include "notewindow/QuilletWindowController.h"
@@ -26,6 +27,7 @@
 #include "shell/BadgeDoctorWindowController.h"
 #include "shell/ShellHarness.h"
 #include "shell/PreferencesWindowController.h"
+#include "shell/QuitGuard.h"
 #include "shell/SplashWindowController.h"
 #include "shell/StatusItemController.h"
 #include "store/QuilletManager.h"
@@ -40,13 +42,19 @@ using Names = AppDelegate::WindowNames;
 // A window the delegate owns, standing in for one still to be built: it writes down what it is asked.
 class StandInWindow : public ShellWindowController {
  public:
-  StandInWindow(QString name, QStringList& log) : name_(std::move(name)), log_(log) {}
+  StandInWindow(QString name, QStringList& log, const QStringList& keepsUnsavedWork)
+      : name_(std::move(name)), log_(log), keepsUnsavedWork_(keepsUnsavedWork) {}
   void showWindow() override { log_ << "show " + name_; }
   void handleGlobalMouseDown() override { log_ << "click " + name_; }
+  bool mayQuit() override {
+    log_ << "may quit? " + name_;
+    return !keepsUnsavedWork_.contains(name_);
+  }
 
  private:
   QString name_;
   QStringList& log_;
+  const QStringList& keepsUnsavedWork_;
 };
 
 // The delegate over the harness's services; each start-up step only writes its name down (and sets
@@ -97,7 +105,7 @@ class AppDelegateTest : public ::testing::Test {
       if (realSplash && name == QLatin1String(Names::Splash))
         return std::make_unique<SplashWindowController>(
             SplashWindowController::Collaborators{&h.center, &h.desktop, QStringLiteral("2.0")});
-      return std::make_unique<StandInWindow>(name, windows);
+      return std::make_unique<StandInWindow>(name, windows, keepsUnsavedWork);
     };
     s.makeBrowser = [this] {
       windows << "make browser";
@@ -143,6 +151,7 @@ class AppDelegateTest : public ::testing::Test {
   QStringList steps;
   QStringList windows;
   QStringList cannotMake;
+  QStringList keepsUnsavedWork;  // stand-ins whose user keeps the application running
   bool realSplash = false;  // the about window itself instead of a stand-in
   test::BrowserTabsFixture tabs;
   bool browserDataOpens = false;
@@ -241,6 +250,26 @@ TEST_F(AppDelegateTest, AWindowThatCannotBeMadeShowsNothingAndIsTriedAgainNextTi
   test::LogCapture log;
   EXPECT_FALSE(make(QStringLiteral("NoSuchWindowController")));
   EXPECT_TRUE(log.contains("there is no window named NoSuchWindowController"));
+}
+
+TEST_F(AppDelegateTest, AWindowWithUnsavedWorkKeepsTheApplicationFromQuitting) {
+  PendingNoteTexts pending(h.center);
+  int askedAboutNotes = 0;
+  const auto ask = [&](int, const QString&) { return ++askedAboutNotes, true; };
+  launch();
+  h.center.post(QStringLiteral("ShowScriptBrowser"));
+  h.center.post(QStringLiteral("ShowPreferences"));
+  windows.clear();
+  EXPECT_TRUE(QuitGuard::mayQuit(pending, ask));
+  EXPECT_TRUE(windows.contains("may quit? ScriptBrowserWindowController"));
+  EXPECT_TRUE(windows.contains("may quit? PreferencesWindowController"));
+
+  keepsUnsavedWork << Names::ScriptBrowser;
+  EXPECT_FALSE(QuitGuard::mayQuit(pending, ask));
+  EXPECT_EQ(askedAboutNotes, 0) << "nothing was pending";
+
+  delegate.reset();
+  EXPECT_TRUE(QuitGuard::mayQuit(pending, ask)) << "no windows once the delegate is gone";
 }
 
 TEST_F(AppDelegateTest, TheSplashWindowHearsEachClickOnceHoweverOftenItWasPresented) {

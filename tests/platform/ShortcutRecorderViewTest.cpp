@@ -95,6 +95,33 @@ TEST(ShortcutRecorderViewTest, ARefusedShortcutIsReportedAndTheStoredOneStaysSho
   }
 }
 
+TEST(ShortcutRecorderViewTest, WhileTheFieldHasTheKeyboardOurOwnHotKeysAreRecordedNotRun) {
+  RecorderHarness h;
+  int otherFired = 0;
+  h.defaults.setString(QStringLiteral("Other"), QStringLiteral("Ctrl+Alt+O"));
+  h.binder.bind(h.defaults, QStringLiteral("Other"), [&] { ++otherFired; });
+  const auto focus = [&](QEvent::Type type) {
+    QFocusEvent event(type, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(h.view.editor(), &event);
+  };
+  focus(QEvent::FocusIn);
+  // The display hands these presses to our grabs, never to the field.
+  EXPECT_TRUE(h.grabber.press("Ctrl+Alt+O"));
+  EXPECT_EQ(otherFired, 0);
+  ASSERT_EQ(h.refused.count(), 1);
+  EXPECT_EQ(h.refused[0][1].value<Refusal>(), Refusal::InUse);
+  EXPECT_EQ(h.refused[0][2].toString(), "Other");
+  EXPECT_TRUE(h.grabber.press("Ctrl+Alt+N"));  // its own shortcut again: kept
+  EXPECT_EQ(h.fired, 0);
+  EXPECT_EQ(h.storedText(), "Ctrl+Alt+N");
+
+  focus(QEvent::FocusOut);
+  EXPECT_TRUE(h.grabber.press("Ctrl+Alt+O"));
+  EXPECT_TRUE(h.grabber.press("Ctrl+Alt+N"));
+  EXPECT_EQ(otherFired, 1);
+  EXPECT_EQ(h.fired, 1);
+}
+
 TEST(ShortcutRecorderViewTest, ModifiersAloneStoreNothingAndTheStoredShortcutComesBack) {
   RecorderHarness h;
   QTest::keyPress(h.view.editor(), Qt::Key_Control, Qt::ControlModifier);

@@ -49,6 +49,22 @@ void ShortcutBinder::unbind(Binding binding) {
   entries_.erase(it);
 }
 
+void ShortcutBinder::setRecordingSink(const void* owner, std::function<void(QKeyCombination)> sink) {
+  if (!sink && owner != sinkOwner_) return;
+  sinkOwner_ = sink ? owner : nullptr;
+  recordingSink_ = std::move(sink);
+}
+
+std::function<void()> ShortcutBinder::pressedHandler(QKeyCombination chord, std::function<void()> action) {
+  return [this, chord, action = std::move(action)] {
+    if (recordingSink_) {
+      recordingSink_(chord);
+    } else if (action) {
+      action();
+    }
+  };
+}
+
 void ShortcutBinder::rebind(Entry& entry) {
   const QVariant stored = entry.defaults->objectForKey(entry.key);
   const auto chord = chordFromStoredValue(stored);
@@ -77,7 +93,7 @@ void ShortcutBinder::rebind(Entry& entry) {
       return;
     }
   }
-  entry.grab = grabber_.grab(*chord, entry.action);
+  entry.grab = grabber_.grab(*chord, pressedHandler(*chord, entry.action));
   if (entry.grab) {
     entry.chord = chord;
   } else {
@@ -130,7 +146,8 @@ ShortcutBinder::StoreResult ShortcutBinder::storeShortcut(UserDefaults& defaults
     if (auto other = keyHolding(defaults, key, *chord)) return {Refusal::InUse, *other};
     // The new hot key is taken before the old one goes, so that a refusal leaves the old one working.
     HotkeyGrabber::GrabFailure failure = HotkeyGrabber::GrabFailure::Refused;
-    const auto grab = grabber_.grab(*chord, entry ? entry->action : std::function<void()>([] {}), &failure);
+    const auto grab =
+        grabber_.grab(*chord, pressedHandler(*chord, entry ? entry->action : std::function<void()>([] {})), &failure);
     if (!grab) {
       QLOG_ERROR("the shortcut {} for {} was not stored: it could not be bound", storedValueFor(chord), key);
       return {refusalFor(failure), {}};

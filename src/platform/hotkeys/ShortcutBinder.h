@@ -49,6 +49,11 @@ class ShortcutBinder {
   // shortcut leaves the stored value, and the hot key bound to it, as they were.
   StoreResult storeShortcut(UserDefaults& defaults, const QString& key, const QKeySequence& shortcut);
 
+  // While a recorder has the keyboard, a hot key we hold reaches the recorder as the chord pressed
+  // instead of running its action: the display gives such a press to us, never to the focused field.
+  // `owner` names the recorder; only the owner's call with no sink ends it.
+  void setRecordingSink(const void* owner, std::function<void(QKeyCombination)> sink);
+
   // The one chord stored under a defaults value, if it holds a shortcut.
   static std::optional<QKeyCombination> chordFromStoredValue(const QVariant& value);
   // The value a chord is stored as; an empty value for none.
@@ -70,10 +75,14 @@ class ShortcutBinder {
   // The key of another entry of `defaults` whose stored chord is `chord`.
   std::optional<QString> keyHolding(const UserDefaults& defaults, const QString& key, const QKeyCombination& chord) const;
   static Refusal refusalFor(HotkeyGrabber::GrabFailure failure);
+  // What the grab of `chord` runs: `action`, or the recording sink while there is one.
+  std::function<void()> pressedHandler(QKeyCombination chord, std::function<void()> action);
 
   HotkeyGrabber& grabber_;
   std::map<Binding, Entry> entries_;
   Binding next_ = 1;
+  const void* sinkOwner_ = nullptr;
+  std::function<void(QKeyCombination)> recordingSink_;
 };
 
 }  // namespace quillet

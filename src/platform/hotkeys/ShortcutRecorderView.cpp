@@ -14,22 +14,34 @@ namespace {
 // one chord, so the view takes the first one as soon as it is pressed.
 class OneChordEdit : public QKeySequenceEdit {
  public:
-  OneChordEdit(std::function<void()> pressed, QWidget* parent) : QKeySequenceEdit(parent), pressed_(std::move(pressed)) {}
+  OneChordEdit(std::function<void()> pressed, std::function<void(bool)> focused, QWidget* parent)
+      : QKeySequenceEdit(parent), pressed_(std::move(pressed)), focused_(std::move(focused)) {}
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
     QKeySequenceEdit::keyPressEvent(event);
     if (!keySequence().isEmpty()) pressed_();
   }
+  void focusInEvent(QFocusEvent* event) override {
+    QKeySequenceEdit::focusInEvent(event);
+    focused_(true);
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    focused_(false);
+    QKeySequenceEdit::focusOutEvent(event);
+  }
 
  private:
   std::function<void()> pressed_;
+  std::function<void(bool)> focused_;
 };
 
 }  // namespace
 
 ShortcutRecorderView::ShortcutRecorderView(QWidget* parent)
-    : QWidget(parent), edit_(new OneChordEdit([this] { chordPressed(); }, this)), clearButton_(new QToolButton(this)) {
+    : QWidget(parent),
+      edit_(new OneChordEdit([this] { chordPressed(); }, [this](bool focused) { recording(focused); }, this)),
+      clearButton_(new QToolButton(this)) {
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(4);
@@ -44,7 +56,20 @@ ShortcutRecorderView::ShortcutRecorderView(QWidget* parent)
   connect(edit_, &QKeySequenceEdit::editingFinished, this, [this] { showStored(); });
 }
 
-ShortcutRecorderView::~ShortcutRecorderView() { release(); }
+ShortcutRecorderView::~ShortcutRecorderView() {
+  recording(false);
+  release();
+}
+
+void ShortcutRecorderView::recording(bool on) {
+  if (!binder_) return;
+  // A chord that is already one of our hot keys is pressed here as any other, and its refusal
+  // ("already the shortcut for ...") is heard instead of the action running.
+  binder_->setRecordingSink(this, on ? std::function<void(QKeyCombination)>([this](QKeyCombination chord) {
+    record(QKeySequence(chord));
+  })
+                                     : nullptr);
+}
 
 void ShortcutRecorderView::release() {
   if (defaults_) defaults_->removeObservation(observation_);

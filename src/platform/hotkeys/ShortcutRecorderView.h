@@ -44,6 +44,8 @@ class ShortcutRecorderView : public QWidget {
   void chordPressed();
   void showStored();
   void release();
+  // Whether the field has the keyboard: then our own hot keys are recorded, not run.
+  void recording(bool on);
 
   QKeySequenceEdit* edit_;
   QToolButton* clearButton_;

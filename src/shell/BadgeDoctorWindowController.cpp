@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -110,8 +111,15 @@ void BadgeDoctorWindowController::showWindow() {
 
 void BadgeDoctorWindowController::handleBadgesChanged() { reloadData(); }
 
+void BadgeDoctorWindowController::updateDeleteButton() {
+  // The table draws a focus frame on its first row when it takes the keyboard with nothing
+  // selected; the button says that this row is not chosen.
+  if (deleteButton_) deleteButton_->setEnabled(selectedURL_.has_value());
+}
+
 void BadgeDoctorWindowController::reloadData() {
   if (!model_) return;
+  const auto updateButton = qScopeGuard([this] { updateDeleteButton(); });
   model_->reload();
   // The highlighted row stays the remembered URL's, wherever the change moved it, so that Delete
   // takes away what the user sees selected; a URL that left the list is forgotten with its row.
@@ -127,6 +135,7 @@ void BadgeDoctorWindowController::reloadData() {
 }
 
 void BadgeDoctorWindowController::tableViewSelectionDidChange() {
+  const auto updateButton = qScopeGuard([this] { updateDeleteButton(); });
   const QModelIndexList rows = tableView_->selectionModel()->selectedRows();
   const QList<QUrl>& urls = manager_.finderNoteURLs();
   if (rows.isEmpty() || rows.first().row() >= urls.size()) {

@@ -53,6 +53,7 @@ class BadgeDoctorWindowController : public ShellWindowController {
  private:
   void windowDidLoad();
   void reloadData();
+  void updateDeleteButton();
 
   QuilletManager& manager_;
   NotificationCenter& center_;

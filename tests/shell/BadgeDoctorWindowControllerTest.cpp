@@ -44,7 +44,15 @@ class BadgeDoctorWindowControllerTest : public ::testing::Test {
     const QModelIndexList selected = doctor.tableView()->selectionModel()->selectedRows();
     return selected.isEmpty() ? -1 : selected.first().row();
   }
-  void clickDelete() { QTest::mouseClick(doctor.deleteButton(), Qt::LeftButton); }
+  // A disabled button is pressed through its action all the same, to try the guard behind it.
+  void clickDelete() {
+    if (canDelete()) {
+      QTest::mouseClick(doctor.deleteButton(), Qt::LeftButton);
+    } else {
+      doctor.deleteButtonClicked();
+    }
+  }
+  bool canDelete() const { return doctor.deleteButton()->isEnabled(); }
 
   test::ContextHarness h;
   UserDefaults groupDefaults{QLatin1String(QuilletManager::suiteName), h.dir.filePath("group")};
@@ -67,6 +75,7 @@ TEST_F(BadgeDoctorWindowControllerTest, EachBadgedURLIsOneRowShowingItsPath) {
 TEST_F(BadgeDoctorWindowControllerTest, AnEmptyListShowsNoRowAndDeleteDoesNothing) {
   open();
   EXPECT_TRUE(rows().isEmpty());
+  EXPECT_FALSE(canDelete());
   clickDelete();
   EXPECT_TRUE(published.isEmpty());
   EXPECT_TRUE(changes.names().isEmpty());
@@ -76,8 +85,12 @@ TEST_F(BadgeDoctorWindowControllerTest, DeletingRemovesTheFirstEqualEntryPublish
   const QUrl a = file("/home/ann/a.txt"), b = file("/home/ann/b.txt"), c = file("/home/ann/c.txt");
   setBadges({a, b, a, c});
   open();
+  EXPECT_FALSE(canDelete()) << "nothing chosen yet";
+  doctor.tableView()->setFocus();  // the table's focus frame on the first row chooses nothing
+  EXPECT_FALSE(canDelete());
   doctor.tableView()->selectRow(2);  // the second a
   ASSERT_EQ(doctor.selectedURL(), a);
+  EXPECT_TRUE(canDelete());
   clickDelete();
   const QList<QUrl> shorter{b, a, c};
   EXPECT_EQ(quillets.finderNoteURLs(), shorter);
@@ -87,6 +100,7 @@ TEST_F(BadgeDoctorWindowControllerTest, DeletingRemovesTheFirstEqualEntryPublish
   EXPECT_EQ(rows(), QStringList({"/home/ann/b.txt", "/home/ann/a.txt", "/home/ann/c.txt"}));
   EXPECT_FALSE(doctor.selectedURL()) << "the deleted URL is forgotten with its selection";
   EXPECT_EQ(selectedRow(), -1);
+  EXPECT_FALSE(canDelete());
 
   // Without a new selection the button has nothing to delete, although an equal entry is left.
   clickDelete();
@@ -98,6 +112,7 @@ TEST_F(BadgeDoctorWindowControllerTest, DeletingRemovesTheFirstEqualEntryPublish
   ASSERT_EQ(doctor.selectedURL(), b);
   doctor.tableView()->clearSelection();
   EXPECT_FALSE(doctor.selectedURL());
+  EXPECT_FALSE(canDelete());
   clickDelete();
   EXPECT_EQ(quillets.finderNoteURLs(), shorter);
 }
@@ -120,6 +135,7 @@ TEST_F(BadgeDoctorWindowControllerTest, AChangeFromElsewhereShowsAtOnceAndTheSel
   setBadges({a});
   EXPECT_FALSE(doctor.selectedURL());
   EXPECT_EQ(selectedRow(), -1);
+  EXPECT_FALSE(canDelete());
   published.clear();
   clickDelete();
   EXPECT_EQ(quillets.finderNoteURLs(), QList<QUrl>{a});

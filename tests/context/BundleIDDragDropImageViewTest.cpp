@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
+#include <sys/fsuid.h>
 #include <unistd.h>
 
 #include "context/AddScriptFixture.h"
@@ -101,7 +103,18 @@ TEST(BundleIDDragDropImageViewTest, ADesktopFileThatCannotBeReadIsReported) {
   test::AddScriptFixture f;
   const QString locked = f.application("locked.desktop", "Locked");
   QFile::setPermissions(locked, QFileDevice::Permissions());
-  if (::access(locked.toLocal8Bit().constData(), R_OK) == 0) GTEST_SKIP() << "running as root: every file can be read";
+  // Root reads every file; under the file-system identity of an ordinary user it cannot, as long
+  // as that user may still pass through the folders to the file.
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    QFile::setPermissions(f.dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                            QFileDevice::ExeGroup | QFileDevice::ExeOther);
+    ::setfsuid(65534);
+  }
+  const auto back = qScopeGuard([root] {
+    if (root) ::setfsuid(0);
+  });
+  if (QFile file(locked); file.open(QIODevice::ReadOnly)) GTEST_SKIP() << "this file system lets every file be read";
   f.dropFile(locked);
   EXPECT_TRUE(f.well.message().startsWith(QStringLiteral("Cannot read “locked.desktop”"))) << f.well.message().toStdString();
   EXPECT_TRUE(f.posted.names().isEmpty());

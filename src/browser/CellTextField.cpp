@@ -30,15 +30,16 @@ DeletableTableView* CellTextField::tableView() const {
 
 void CellTextField::enterEditing() {
   editing_ = true;
+  textBeforeEditing_ = text();
   setReadOnly(false);
   setFocusPolicy(Qt::StrongFocus);
   setFocus(Qt::OtherFocusReason);
   selectAll();
 }
 
-void CellTextField::endEditing(bool keepFocusOnRefusal) {
+void CellTextField::endEditing(bool keepFocusOnRefusal, bool cancelled) {
   if (!editing_ || ending_) return;
-  if (shouldEnd_ && !shouldEnd_(text())) {
+  if (!cancelled && shouldEnd_ && !shouldEnd_(text())) {
     if (keepFocusOnRefusal) setFocus(Qt::OtherFocusReason);
     return;
   }
@@ -52,7 +53,7 @@ void CellTextField::endEditing(bool keepFocusOnRefusal) {
   if (hadFocus)
     if (DeletableTableView* table = tableView()) table->setFocus(Qt::OtherFocusReason);
   ending_ = false;
-  if (didEnd_) didEnd_(this);
+  if (!cancelled && didEnd_) didEnd_(this);
 }
 
 void CellTextField::forwardToTable(QMouseEvent* event) {
@@ -119,6 +120,11 @@ void CellTextField::doubleClicked() {
 void CellTextField::keyPressEvent(QKeyEvent* event) {
   if (editing_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
     endEditing(true);
+    return;
+  }
+  if (editing_ && event->key() == Qt::Key_Escape) {
+    setText(textBeforeEditing_);
+    endEditing(true, true);
     return;
   }
   QLineEdit::keyPressEvent(event);

@@ -14,7 +14,8 @@ class DeletableTableView;
 // click on its text selects the row as a click beside the text would, a double click renames the
 // item in place or opens it (by what the cell says), and a third click does nothing. While it
 // edits, it behaves as any line edit; Return or leaving the field ends the editing, unless the
-// cell refuses the text.
+// cell refuses the text. Escape puts back the text it had before and ends the editing without
+// telling the cell: nothing was renamed.
 //
 // Only the browser's cells use it: other line edits of the application keep Qt's behaviour.
 class CellTextField : public QLineEdit {
@@ -63,7 +64,7 @@ class CellTextField : public QLineEdit {
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
-  void endEditing(bool keepFocusOnRefusal);
+  void endEditing(bool keepFocusOnRefusal, bool cancelled = false);
   void setFontFlag(const std::function<void(QFont&)>& change);
   void forwardToTable(QMouseEvent* event);
   void doubleClicked();
@@ -75,6 +76,7 @@ class CellTextField : public QLineEdit {
   std::function<void(CellTextField*)> didEnd_;
   ClickCounter counter_;
   int clicks_ = 0;  // of the last press
+  QString textBeforeEditing_;
 };
 
 }  // namespace quillet

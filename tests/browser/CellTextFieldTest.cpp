@@ -107,6 +107,24 @@ TEST_F(CellTextFieldTest, ReturnEndsEditingUnlessTheCellRefusesTheText) {
   EXPECT_TRUE(table->hasFocus());  // the keys are the table's again
 }
 
+TEST_F(CellTextFieldTest, EscapePutsBackTheTextAndEndsEditingWithoutTellingTheCell) {
+  makeTable(2);
+  CellTextField* field = fieldOf(0);
+  const QString before = field->text();
+  int asked = 0, ended = 0;
+  field->setShouldEndEditing([&](const QString&) { return ++asked, true; });
+  field->setDidEndEditing([&](CellTextField*) { ++ended; });
+  field->enterEditing();
+  QTest::keyClicks(field, QStringLiteral("Typed over"));
+  QTest::keyClick(field, Qt::Key_Escape);
+  EXPECT_FALSE(field->isEditing());
+  EXPECT_TRUE(field->isReadOnly());
+  EXPECT_EQ(field->text(), before);
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(ended, 0) << "nothing is renamed";
+  EXPECT_TRUE(table->hasFocus());
+}
+
 TEST_F(CellTextFieldTest, LeavingTheFieldEndsEditing) {
   makeTable(2);
   CellTextField* field = fieldOf(1);

@@ -94,6 +94,22 @@ TEST_F(NoteCellTest, AnEmptyNameCannotEndTheEditing) {
   EXPECT_EQ(note->name(), QStringLiteral("Later"));
 }
 
+TEST_F(NoteCellTest, EscapeCancelsARenameAndKeepsEvenTheHiddenStamp) {
+  const QString stamped = QStringLiteral("New Note  <!1700000000.0>");
+  const auto note = addNote(stamped, QStringLiteral("the text"));
+  showTab();
+  CellTextField* field = fieldOf(0);
+  QTest::mouseDClick(field, Qt::LeftButton, {}, QPoint(6, field->height() / 2));
+  ASSERT_TRUE(field->isEditing());
+  QTest::keyClicks(field, QStringLiteral("Trips"));
+  QTest::keyClick(field, Qt::Key_Escape);
+  EXPECT_FALSE(field->isEditing());
+  EXPECT_EQ(field->text(), CreationStamp::visibleName(stamped));
+  EXPECT_EQ(note->name(), stamped);
+  EXPECT_EQ(textOfFile(stamped), QStringLiteral("the text"));
+  EXPECT_EQ(workspace_.beeps, 0);
+}
+
 TEST_F(NoteCellTest, AStoreThatRefusesTheNameLeavesNameAndFileAsTheyWere) {
   const auto note = addNote(QStringLiteral("Plans"), QStringLiteral("the text"));
   showTab();

@@ -1,7 +1,6 @@
 #include "store/NoteSearchController.h"
 
 #include "platform/foundation/NotificationCenter.h"
-#include "store/CreationStamp.h"
 #include "store/RecordStore.h"
 #include "store/TextMatcher.h"
 
@@ -16,7 +15,10 @@ NoteSearchController::NoteSearchController(std::shared_ptr<ObjectStore> db, Noti
 
 void NoteSearchController::computeResults() {
   std::vector<std::shared_ptr<Note>> found;
-  if (isSearching() && db_) {
+  if (!isSearching() || !db_) {
+    searched_.clear();
+    names_.clear();
+  } else {
     const bool byNote = isFieldSelected(SearchFields::Note), byName = isFieldSelected(SearchFields::Name);
     // As typed, then in lower case; the search text is not empty here, nor is its lower case.
     const TextMatcher asTyped(searchText()), inLowerCase(searchText().toLower());
@@ -24,18 +26,21 @@ void NoteSearchController::computeResults() {
       return asTyped.isIn(plain) || inLowerCase.isIn(lowered);
     };
     texts_.beginPass();
-    for (const auto& note : db_->objects<Note>()) {
+    names_.beginPass();
+    searched_ = db_->objects<Note>();
+    for (const auto& note : searched_) {
       bool hit = false;
       if (byNote && !note->filePath().isEmpty()) {
         const NoteTextCache::Text& text = texts_.textAt(note->filePath(), "rawText()");
         hit = textMatches(text.plain, text.lowered);
       }
       if (!hit && byName) {
-        const QString name = CreationStamp::visibleName(note->name());
-        hit = textMatches(name, name.toLower());
+        const MatchableNames::Name& name = names_.of(*note, note->name());
+        hit = textMatches(name.visible, name.lowered);
       }
       if (hit) found.push_back(note);
     }
+    names_.endPass();
     texts_.endPass();
   }
   results_ = std::move(found);

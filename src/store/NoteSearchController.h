@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "store/MatchableNames.h"
 #include "store/Note.h"
 #include "store/NoteTextCache.h"
 #include "store/SearchController.h"
@@ -36,6 +37,10 @@ class NoteSearchController : public SearchController {
  private:
   std::shared_ptr<ObjectStore> db_;
   std::vector<std::shared_ptr<Note>> results_;
+  // Every note the last refresh read, held so that the next keystroke finds them in memory
+  // instead of reading each one back from the file (a note nobody holds is let go).
+  std::vector<std::shared_ptr<Note>> searched_;
+  MatchableNames names_;
   NoteTextCache texts_;
 };
 

@@ -1,8 +1,8 @@
 #include "store/TasksSearchController.h"
 
 #include "platform/foundation/NotificationCenter.h"
-#include "store/CreationStamp.h"
 #include "store/RecordStore.h"
+#include "store/TextMatcher.h"
 
 namespace quillet {
 
@@ -17,15 +17,20 @@ TasksSearchController::TasksSearchController(std::shared_ptr<ObjectStore> db, No
 void TasksSearchController::computeResults() {
   std::vector<std::shared_ptr<TaskList>> found;
   const QString lowered = searchText().toLower();
-  if (lowered.isEmpty()) searched_.clear();
+  if (lowered.isEmpty()) {
+    searched_.clear();
+    names_.clear();
+  }
   if (!lowered.isEmpty() && db_) {
+    const bool byList = isFieldSelected(SearchFields::List), byTask = isFieldSelected(SearchFields::Task);
+    const TextMatcher matcher(lowered);
+    names_.beginPass();
     searched_ = db_->objects<TaskList>();
     for (const auto& list : searched_) {
-      bool hit = isFieldSelected(SearchFields::List) &&
-                 matches(CreationStamp::visibleName(list->title()).toLower(), lowered);
-      if (!hit && isFieldSelected(SearchFields::Task)) {
+      bool hit = byList && matcher.isIn(names_.of(*list, list->title()).lowered);
+      if (!hit && byTask) {
         for (const auto& task : list->tasks()) {
-          if (matches(CreationStamp::visibleName(task->title()).toLower(), lowered)) {
+          if (matcher.isIn(names_.of(*task, task->title()).lowered)) {
             hit = true;
             break;
           }
@@ -33,6 +38,7 @@ void TasksSearchController::computeResults() {
       }
       if (hit) found.push_back(list);
     }
+    names_.endPass();
   }
   results_ = std::move(found);
 }

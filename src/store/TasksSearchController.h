@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "store/MatchableNames.h"
 #include "store/SearchController.h"
 #include "store/Task.h"
 #include "store/TaskList.h"
@@ -43,6 +44,8 @@ class TasksSearchController : public SearchController {
   // Every list the last refresh read. Held so that the next keystroke finds them (and their
   // tasks) in memory instead of reading each one back from the file.
   std::vector<std::shared_ptr<TaskList>> searched_;
+  // The lists' and tasks' titles as the search compares them.
+  MatchableNames names_;
 };
 
 }  // namespace quillet

@@ -83,5 +83,28 @@ TEST_F(NoteSearchControllerTest, DeletedNotesAreNeverHandedOut) {
   EXPECT_EQ(search_->results().front()->name(), QStringLiteral("Plan two"));
 }
 
+// The names are kept between keystrokes; every change made in between shows in the next results.
+TEST_F(NoteSearchControllerTest, ChangesBetweenKeystrokesShowInTheNextResults) {
+  const auto plan = note(QStringLiteral("Plan A <!1700000000.1>"));
+  const auto other = note(QStringLiteral("Other <!1700000000.2>"));
+  EXPECT_EQ(found(QStringLiteral("plan")), QStringList{"Plan A"});
+
+  ASSERT_TRUE(db_->write([&] { other->setName(QStringLiteral("Plan B <!1700000000.2>")); }));
+  EXPECT_EQ(found(QStringLiteral("plan")), (QStringList{"Plan A", "Plan B"})) << "renamed into the results";
+  ASSERT_TRUE(db_->write([&] { plan->setName(QStringLiteral("Draft <!1700000000.1>")); }));
+  EXPECT_EQ(found(QStringLiteral("plan")), QStringList{"Plan B"}) << "renamed out of them";
+  EXPECT_EQ(found(QStringLiteral("DRAFT")), QStringList{"Draft"}) << "the lower case follows the new name";
+
+  note(QStringLiteral("Plan C <!1700000000.3>"));
+  EXPECT_EQ(found(QStringLiteral("plan")), (QStringList{"Plan B", "Plan C"})) << "added";
+  ASSERT_TRUE(db_->write([&] { db_->remove(other); }));
+  EXPECT_EQ(found(QStringLiteral("plan")), QStringList{"Plan C"}) << "deleted";
+
+  // A rename while no search runs is seen by the next one too.
+  EXPECT_TRUE(found(QString()).isEmpty());
+  ASSERT_TRUE(db_->write([&] { plan->setName(QStringLiteral("Plan D <!1700000000.1>")); }));
+  EXPECT_EQ(found(QStringLiteral("plan")), (QStringList{"Plan D", "Plan C"}));
+}
+
 }  // namespace
 }  // namespace quillet

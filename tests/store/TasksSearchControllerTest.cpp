@@ -71,5 +71,29 @@ TEST_F(TasksSearchControllerTest, DeletedListsAreNeverHandedOut) {
   ASSERT_EQ(search_->results().size(), 1u);
 }
 
+// The titles are kept between keystrokes; every change made in between shows in the next results.
+TEST_F(TasksSearchControllerTest, ChangesBetweenKeystrokesShowInTheNextResults) {
+  const auto home = list(QStringLiteral("Home <!1700000000.1>"), {QStringLiteral("Paint the door <!1700000000.2>")});
+  const auto work = list(QStringLiteral("Work <!1700000000.3>"), {QStringLiteral("Report <!1700000000.4>")});
+  EXPECT_EQ(found(QStringLiteral("paint")), QStringList{"Home"});
+
+  const auto task = home->tasks().front();
+  ASSERT_TRUE(db_->write([&] { task->setTitle(QStringLiteral("Fix the door <!1700000000.2>")); }));
+  EXPECT_TRUE(found(QStringLiteral("paint")).isEmpty()) << "a task edited out of the results";
+  EXPECT_EQ(found(QStringLiteral("FIX")), QStringList{"Home"}) << "and into them";
+
+  ASSERT_TRUE(db_->write([&] { work->setTitle(QStringLiteral("Fixtures <!1700000000.3>")); }));
+  EXPECT_EQ(found(QStringLiteral("fix")), (QStringList{"Home", "Fixtures"})) << "a list renamed";
+
+  work->addTask(QStringLiteral("Paint the fence"));
+  EXPECT_EQ(found(QStringLiteral("paint")), QStringList{"Fixtures"}) << "a task added";
+  work->removeTask(work->tasks().back());
+  EXPECT_TRUE(found(QStringLiteral("paint")).isEmpty()) << "a task removed";
+
+  list(QStringLiteral("Fix later"), {});
+  ASSERT_TRUE(db_->write([&] { db_->remove(home); }));
+  EXPECT_EQ(found(QStringLiteral("fix")), (QStringList{"Fixtures", "Fix later"})) << "a list added, another deleted";
+}
+
 }  // namespace
 }  // namespace quillet

@@ -3,18 +3,12 @@
 #include <gtest/gtest.h>
 #include <plist/plist.h>
 
+#include "support/TestSupport.h"
+
 namespace quillet {
 namespace {
 
-std::string toBinary(plist_t root) {
-  char* bin = nullptr;
-  uint32_t length = 0;
-  plist_to_bin(root, &bin, &length);
-  std::string out(bin, length);
-  plist_to_bin_free(bin);
-  plist_free(root);
-  return out;
-}
+std::string toBinary(plist_t root) { return test::binaryPlist(root); }
 
 // A dictionary of one of each kind the archive reader asks for, as libplist writes it.
 std::string sample() {

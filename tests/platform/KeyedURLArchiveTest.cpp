@@ -21,13 +21,7 @@ std::string binaryForm(const std::string& bytes) {
   plist_t root = nullptr;
   plist_from_memory(bytes.data(), uint32_t(bytes.size()), &root);
   if (!root) return {};
-  char* bin = nullptr;
-  uint32_t length = 0;
-  plist_to_bin(root, &bin, &length);
-  plist_free(root);
-  std::string out(bin ? bin : "", bin ? length : 0);
-  plist_to_bin_free(bin);
-  return out;
+  return test::binaryPlist(root);
 }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
@@ -107,13 +101,7 @@ std::string twoURLs(uint64_t secondClass) {
   }
   plist_t root = dict({{"$version", plist_new_uint(100000)}, {"$archiver", plist_new_string("NSKeyedArchiver")},
                        {"$top", dict({{"root", plist_new_uid(1)}})}, {"$objects", objects}});
-  char* bin = nullptr;
-  uint32_t length = 0;
-  plist_to_bin(root, &bin, &length);
-  std::string out(bin, length);
-  plist_to_bin_free(bin);
-  plist_free(root);
-  return out;
+  return test::binaryPlist(root);
 }
 
 TEST(KeyedURLArchive, EveryMemberIsCheckedNotOnlyTheFirst) {

@@ -85,9 +85,9 @@ bool FinderSync::badgeImageInstalled() const {
   return false;
 }
 
-std::string FinderSync::membershipKey(std::string listed) {
+std::string_view FinderSync::membershipKey(std::string_view listed) {
   // "file:///" is the root folder's own name and keeps its slash.
-  if (listed.size() > 1 && listed.back() == '/' && listed[listed.size() - 2] != '/') listed.pop_back();
+  if (listed.size() > 1 && listed.back() == '/' && listed[listed.size() - 2] != '/') listed.remove_suffix(1);
   return listed;
 }
 
@@ -101,15 +101,14 @@ void FinderSync::finderNotesUpdated() {
   }
   // The same bytes as the last good list hold the same set: nothing to decode or redraw.
   if (listRead_ && *data == lastArchive_) return;
+  // Each URL goes from the list's bytes straight into the new set, which replaces the current one
+  // only once the whole list has decoded.
   std::string why;
-  auto urls = KeyedURLArchive::decode(*data, &why);
-  if (!urls) {
+  URLSet updated;
+  if (!KeyedURLArchive::decodeEach(*data, [&updated](std::string_view url) { updated.insert(membershipKey(url)); }, &why)) {
     g_debug("badge list not decoded: %s", why.c_str());
     return;
   }
-  URLSet updated;
-  updated.reserve(urls->size());
-  for (std::string& url : *urls) updated.insert(membershipKey(std::move(url)));
 
   const bool changed = !listRead_ || updated != finderNotesURLS_;
   listRead_ = true;
@@ -119,7 +118,7 @@ void FinderSync::finderNotesUpdated() {
   // The files to redraw: those the file manager asked about whose badge is now different.
   std::vector<GObject*> redraw;
   for (const auto& [info, uri] : answered_) {
-    if (isBadged(uri) != (updated.find(uri) != updated.end())) redraw.push_back(G_OBJECT(g_object_ref(info)));
+    if (isBadged(uri) != updated.contains(uri)) redraw.push_back(G_OBJECT(g_object_ref(info)));
   }
   finderNotesURLS_ = std::move(updated);
   // The file manager may ask again at once, from inside the call; the set is in place by then.

@@ -6,8 +6,9 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
+
+#include "finder_extension/BadgeURLSet.h"
 
 namespace quillet {
 
@@ -59,19 +60,15 @@ class FinderSync {
   // redrawn when its badge changes. `info` may be null (nothing remembered).
   std::string_view requestBadgeIdentifierForURL(GObject* info, std::string_view uri);
 
-  bool isBadged(std::string_view uri) const { return finderNotesURLS_.find(uri) != finderNotesURLS_.end(); }
+  bool isBadged(std::string_view uri) const { return finderNotesURLS_.contains(uri); }
 
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  using URLSet = std::unordered_set<std::string, Hash, std::equal_to<>>;
+  using URLSet = BadgeURLSet;
   // The badged set, in the form the file managers name files (see membershipKey).
   const URLSet& finderNotesURLS() const { return finderNotesURLS_; }
 
   // The set entry of a listed URL. The application writes a folder's URL with a trailing "/",
-  // the file managers name that folder without it; nothing else is mapped.
-  static std::string membershipKey(std::string listed);
+  // the file managers name that folder without it; nothing else is mapped. A view of `listed`.
+  static std::string_view membershipKey(std::string_view listed);
 
   // How many file infos are remembered for redraws (they are forgotten when the file manager
   // drops them).

@@ -190,6 +190,24 @@ TEST_F(FinderSyncTest, RedrawsTheFilesWhoseBadgeChanged) {
   EXPECT_EQ(sync->requestBadgeIdentifierForURL(c.object, kC), "Quilleted");
 }
 
+TEST_F(FinderSyncTest, AListThatFailsAfterItsFirstURLsChangesNothing) {
+  writeList({kA});
+  auto sync = start();
+  Info a, b;
+  sync->requestBadgeIdentifierForURL(a.object, kA);
+  sync->requestBadgeIdentifierForURL(b.object, kB);
+  // The second URL's string holds a NUL: the first has been read by the time the list fails.
+  auto archive = *KeyedURLArchive::encode({kB, kC});
+  const std::size_t at = archive.find("c.txt");
+  ASSERT_NE(at, std::string::npos);
+  archive[at + 1] = '\0';
+  writeValue(QByteArray(archive.data(), qsizetype(archive.size())));
+  sync->finderNotesUpdated();
+  EXPECT_EQ(sync->finderNotesURLS(), (FinderSync::URLSet{kA}));
+  EXPECT_EQ(sync->requestBadgeIdentifierForURL(b.object, kB), "");
+  EXPECT_TRUE(invalidated().empty());
+}
+
 TEST_F(FinderSyncTest, AnEqualListIsNotAppliedAgain) {
   writeList({kA, kB});
   auto sync = start();

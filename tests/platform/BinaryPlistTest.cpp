@@ -3,18 +3,12 @@
 #include <gtest/gtest.h>
 #include <plist/plist.h>
 
+#include "support/TestSupport.h"
+
 namespace quillet {
 namespace {
 
-std::string toBinary(plist_t root) {
-  char* bin = nullptr;
-  uint32_t length = 0;
-  plist_to_bin(root, &bin, &length);
-  std::string out(bin, length);
-  plist_to_bin_free(bin);
-  plist_free(root);
-  return out;
-}
+std::string toBinary(plist_t root) { return test::binaryPlist(root); }
 
 // A dictionary of one of each kind the archive reader asks for, as libplist writes it.
 std::string sample() {
@@ -59,6 +53,61 @@ TEST(BinaryPlist, ReadsWhatLibplistWrites) {
   EXPECT_EQ(n, 19u);
   EXPECT_EQ(p->dictItem(p->top(), "missing"), BinaryPlist::kNone);
   EXPECT_TRUE(p->arrayItems(p->top()).empty());
+}
+
+// A binary property list of `objects` (each its marker and body, references one byte), as a
+// writer that does not share equal strings might lay it out.
+std::string frame(const std::vector<std::string>& objects) {
+  std::string out = "bplist00";
+  std::vector<std::size_t> offsets;
+  for (const std::string& o : objects) {
+    offsets.push_back(out.size());
+    out += o;
+  }
+  const std::size_t table = out.size();
+  for (std::size_t offset : offsets) out.push_back(char(offset));
+  out += std::string(6, '\0');
+  out += "\x01\x01";  // offset and reference sizes
+  for (std::uint64_t value : {std::uint64_t(objects.size()), std::uint64_t(0), std::uint64_t(table)}) {
+    for (int shift = 56; shift >= 0; shift -= 8) out.push_back(char(value >> shift));
+  }
+  return out;
+}
+
+TEST(BinaryPlist, DictItemsAnswersAsDictItemForEachKey) {
+  // Dictionaries sharing key objects, a key repeated (its first entry decides, even when that
+  // entry's value is out of range), a key of another object, a UTF-16 key and a number as key.
+  const std::string bytes = frame({
+      std::string("\xA3\x01\x02\x03", 4),             // 0: the top array
+      std::string("\xD2\x04\x05\x07\x08", 5),         // 1: {a: 1, b: 2}
+      std::string("\xD2\x04\x06\x09\x08", 5),         // 2: {a: 3, a (another object): 2}
+      std::string("\xD4\x07\x06\x04\x0A\x09\x7F\x07\x08", 9),  // 3: {1: 3, a: out of range, a: 1, b: 2}
+      "\x51" "a", "\x51" "b", "\x51" "a",               // 4, 5, 6: keys
+      std::string("\x10\x01", 2), std::string("\x10\x02", 2), std::string("\x10\x03", 2),  // 7, 8, 9
+      std::string("\x61\x00\x62", 3),                   // 10: "b" in UTF-16
+  });
+  const auto p = BinaryPlist::open(bytes);
+  ASSERT_TRUE(p);
+  const std::string_view keys[] = {"a", "b", "a"};
+  const BinaryPlist::Ref expected[][3] = {{7, 8, 7}, {9, BinaryPlist::kNone, 9}, {BinaryPlist::kNone, 8, BinaryPlist::kNone}};
+  // Once without and once with key objects carried from dictionary to dictionary.
+  for (bool remember : {false, true}) {
+    BinaryPlist::Ref keyObjects[3] = {BinaryPlist::kNone, BinaryPlist::kNone, BinaryPlist::kNone};
+    const auto dicts = p->arrayItems(p->top());
+    ASSERT_EQ(dicts.size(), 3u);
+    for (std::size_t d = 0; d < dicts.size(); ++d) {
+      BinaryPlist::Ref values[3];
+      p->dictItems(dicts[d], keys, values, 3, remember ? keyObjects : nullptr);
+      for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(values[k], expected[d][k]) << "dictionary " << d << ", key " << k << (remember ? ", remembered" : "");
+        EXPECT_EQ(values[k], p->dictItem(dicts[d], keys[k])) << "dictionary " << d << ", key " << k;
+      }
+    }
+  }
+  BinaryPlist::Ref values[2] = {0, 0};
+  p->dictItems(4, keys, values, 2);  // not a dictionary
+  EXPECT_EQ(values[0], BinaryPlist::kNone);
+  EXPECT_EQ(values[1], BinaryPlist::kNone);
 }
 
 TEST(BinaryPlist, RefusesFramesThatDoNotHoldTogether) {

@@ -21,13 +21,7 @@ std::string binaryForm(const std::string& bytes) {
   plist_t root = nullptr;
   plist_from_memory(bytes.data(), uint32_t(bytes.size()), &root);
   if (!root) return {};
-  char* bin = nullptr;
-  uint32_t length = 0;
-  plist_to_bin(root, &bin, &length);
-  plist_free(root);
-  std::string out(bin ? bin : "", bin ? length : 0);
-  plist_to_bin_free(bin);
-  return out;
+  return test::binaryPlist(root);
 }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
@@ -77,6 +71,52 @@ TEST(KeyedURLArchive, DecodesTheArchiveTheSystemWrites) {
     const auto urls = KeyedURLArchive::decode(bytes);
     ASSERT_TRUE(urls);
     EXPECT_EQ(*urls, (Urls{"file:///Users/ann/My%20list.txt", "file:///Applications/Safari.app/"}));
+  }
+}
+
+// A binary archive of two URLs, as the application writes it, except that the second names the
+// object at `secondClass` as its class (6 is the URLs' class, 7 the array's).
+std::string twoURLs(uint64_t secondClass) {
+  auto dict = [](std::initializer_list<std::pair<const char*, plist_t>> items) {
+    plist_t d = plist_new_dict();
+    for (const auto& [key, value] : items) plist_dict_set_item(d, key, value);
+    return d;
+  };
+  auto classDict = [&](const char* name) {
+    plist_t chain = plist_new_array();
+    plist_array_append_item(chain, plist_new_string(name));
+    plist_array_append_item(chain, plist_new_string("NSObject"));
+    return dict({{"$classname", plist_new_string(name)}, {"$classes", chain}});
+  };
+  plist_t members = plist_new_array();
+  plist_array_append_item(members, plist_new_uid(2));
+  plist_array_append_item(members, plist_new_uid(4));
+  plist_t objects = plist_new_array();
+  for (plist_t o : {plist_new_string("$null"), dict({{"NS.objects", members}, {"$class", plist_new_uid(7)}}),
+                    dict({{"NS.base", plist_new_uid(0)}, {"NS.relative", plist_new_uid(3)}, {"$class", plist_new_uid(6)}}),
+                    plist_new_string("file:///a"),
+                    dict({{"NS.base", plist_new_uid(0)}, {"NS.relative", plist_new_uid(5)}, {"$class", plist_new_uid(secondClass)}}),
+                    plist_new_string("file:///b"), classDict("NSURL"), classDict("NSArray")}) {
+    plist_array_append_item(objects, o);
+  }
+  plist_t root = dict({{"$version", plist_new_uint(100000)}, {"$archiver", plist_new_string("NSKeyedArchiver")},
+                       {"$top", dict({{"root", plist_new_uid(1)}})}, {"$objects", objects}});
+  return test::binaryPlist(root);
+}
+
+TEST(KeyedURLArchive, EveryMemberIsCheckedNotOnlyTheFirst) {
+  EXPECT_EQ(KeyedURLArchive::decode(twoURLs(6)), (Urls{"file:///a", "file:///b"}));
+  // The second member is of another class, or its string holds a NUL: the URLs seen before
+  // the failure are no list.
+  std::string withNul = twoURLs(6);
+  withNul[withNul.find("file:///b") + 8] = '\0';
+  for (const std::string& bytes : {twoURLs(7), withNul}) {
+    Urls seen;
+    std::string error;
+    EXPECT_FALSE(KeyedURLArchive::decodeEach(bytes, [&seen](std::string_view url) { seen.emplace_back(url); }, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(seen, (Urls{"file:///a"}));
+    EXPECT_FALSE(KeyedURLArchive::decode(bytes));
   }
 }
 

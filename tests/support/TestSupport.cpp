@@ -62,4 +62,14 @@ bool LogCapture::contains(const std::string& fragment) const {
   return false;
 }
 
+std::string binaryPlist(plist_t root) {
+  char* bin = nullptr;
+  uint32_t length = 0;
+  plist_to_bin(root, &bin, &length);
+  std::string out(bin ? bin : "", bin ? length : 0);
+  plist_to_bin_free(bin);
+  plist_free(root);
+  return out;
+}
+
 }  // namespace quillet::test

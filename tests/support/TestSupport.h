@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <plist/plist.h>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ void writeFile(const QString& path, const QByteArray& bytes);
 // Gives the file the modification time `when`: one long past is settled, for what keeps a file's
 // contents until its stamp changes.
 void setModified(const QString& path, const QDateTime& when);
+
+// The binary property list libplist writes of `root`, which it frees.
+std::string binaryPlist(plist_t root);
 
 // Records the names (and objects) posted to a notification center, in order.
 class RecordingObserver {

@@ -1,5 +1,7 @@
 #include "platform/plist/BinaryPlist.h"
 
+#include <algorithm>
+
 namespace quillet {
 namespace {
 
@@ -26,12 +28,29 @@ void appendUTF8(std::string* out, std::uint32_t c) {
   }
 }
 
+// The unsigned big-endian number of `size` bytes at `at`, when those bytes are there. Inlined:
+// reading a long list calls this a score of times per entry, mostly for one or two bytes.
+[[gnu::always_inline]] inline bool readBigEndian(std::string_view bytes, std::size_t at, std::size_t size,
+                                                 std::uint64_t* out) {
+  if (size == 0 || size > 8 || at > bytes.size() || bytes.size() - at < size) return false;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+  if (size == 1) {
+    *out = p[0];
+  } else if (size == 2) {
+    *out = std::uint64_t(p[0]) << 8 | p[1];
+  } else {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < size; ++i) value = (value << 8) | p[i];
+    *out = value;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::uint64_t> BinaryPlist::readUInt(std::size_t at, std::size_t size) const {
-  if (size == 0 || size > 8 || at > bytes_.size() || bytes_.size() - at < size) return std::nullopt;
   std::uint64_t value = 0;
-  for (std::size_t i = 0; i < size; ++i) value = (value << 8) | std::uint8_t(bytes_[at + i]);
+  if (!readBigEndian(bytes_, at, size, &value)) return std::nullopt;
   return value;
 }
 
@@ -57,11 +76,13 @@ std::optional<BinaryPlist> BinaryPlist::open(std::string_view bytes) {
 }
 
 std::optional<BinaryPlist::Object> BinaryPlist::object(Ref ref) const {
-  if (ref >= count_) return std::nullopt;
-  const auto offset = readUInt(tableAt_ + std::size_t(ref) * offsetSize_, offsetSize_);
-  if (!offset || *offset < kHeader || *offset >= tableAt_) return std::nullopt;
+  std::uint64_t offset = 0;
+  if (ref >= count_ || !readBigEndian(bytes_, tableAt_ + std::size_t(ref) * offsetSize_, offsetSize_, &offset) ||
+      offset < kHeader || offset >= tableAt_) {
+    return std::nullopt;
+  }
   Object o;
-  std::size_t at = std::size_t(*offset);
+  std::size_t at = std::size_t(offset);
   const std::uint8_t marker = std::uint8_t(bytes_[at++]);
   o.kind = marker >> 4;
   o.info = marker & 0x0F;
@@ -105,8 +126,8 @@ BinaryPlist::Type BinaryPlist::type(Ref ref) const {
 }
 
 BinaryPlist::Ref BinaryPlist::refAt(std::size_t at) const {
-  const auto ref = readUInt(at, refSize_);
-  return ref && *ref < count_ ? *ref : kNone;
+  std::uint64_t ref = 0;
+  return readBigEndian(bytes_, at, refSize_, &ref) && ref < count_ ? ref : kNone;
 }
 
 std::size_t BinaryPlist::dictSize(Ref dict) const {
@@ -115,22 +136,41 @@ std::size_t BinaryPlist::dictSize(Ref dict) const {
 }
 
 BinaryPlist::Ref BinaryPlist::dictItem(Ref dict, std::string_view key) const {
+  Ref value = kNone;
+  dictItems(dict, &key, &value, 1);
+  return value;
+}
+
+void BinaryPlist::dictItems(Ref dict, const std::string_view* keys, Ref* values, std::size_t count,
+                            Ref* keyObjects) const {
+  std::fill(values, values + count, kNone);
+  count = std::min<std::size_t>(count, 64);
   const auto o = object(dict);
-  if (!o || o->kind != kDict) return kNone;
-  for (std::uint64_t i = 0; i < o->count; ++i) {
-    const Ref k = refAt(o->body + std::size_t(i) * refSize_);
-    const auto keyObject = object(k);
-    if (!keyObject) continue;
-    bool same = false;
-    if (keyObject->kind == kASCII) {
-      same = bytes_.substr(keyObject->body, std::size_t(keyObject->count)) == key;
-    } else if (keyObject->kind == kUTF16) {
-      std::string text;
-      same = string(k, &text) && text == key;
+  if (!o || o->kind != kDict) return;
+  // The keys found so far. A key's first entry decides even when its value is out of range (and
+  // reads as absent): a later entry of the same key does not stand in.
+  std::uint64_t found = 0;
+  const std::uint64_t all = count == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << count) - 1;
+  std::string scratch;
+  for (std::uint64_t i = 0; i < o->count && found != all; ++i) {
+    const Ref keyObject = refAt(o->body + std::size_t(i) * refSize_);
+    std::string_view text;
+    bool known = false;
+    for (std::size_t k = 0; keyObjects && !known && k < count; ++k) {
+      if (keyObject != kNone && keyObject == keyObjects[k]) {
+        text = keys[k];
+        known = true;
+      }
     }
-    if (same) return refAt(o->body + std::size_t(o->count + i) * refSize_);
+    if (!known && !string(keyObject, &text, &scratch)) continue;
+    for (std::size_t k = 0; k < count; ++k) {
+      if (!(found >> k & 1) && text == keys[k]) {
+        values[k] = refAt(o->body + std::size_t(o->count + i) * refSize_);
+        found |= std::uint64_t(1) << k;
+        if (keyObjects) keyObjects[k] = keyObject;
+      }
+    }
   }
-  return kNone;
 }
 
 std::vector<BinaryPlist::Ref> BinaryPlist::arrayItems(Ref array) const {
@@ -143,15 +183,22 @@ std::vector<BinaryPlist::Ref> BinaryPlist::arrayItems(Ref array) const {
 }
 
 bool BinaryPlist::string(Ref ref, std::string* out) const {
+  std::string_view text;
+  if (!string(ref, &text, out)) return false;
+  if (text.data() != out->data()) out->assign(text);
+  return true;
+}
+
+bool BinaryPlist::string(Ref ref, std::string_view* out, std::string* scratch) const {
   const auto o = object(ref);
   if (!o) return false;
   if (o->kind == kASCII) {
-    out->assign(bytes_.substr(o->body, std::size_t(o->count)));
+    *out = bytes_.substr(o->body, std::size_t(o->count));
     return true;
   }
   if (o->kind != kUTF16) return false;
-  out->clear();
-  out->reserve(std::size_t(o->count));
+  scratch->clear();
+  scratch->reserve(std::size_t(o->count));
   for (std::uint64_t i = 0; i < o->count; ++i) {
     std::uint32_t c = std::uint32_t(*readUInt(o->body + std::size_t(i) * 2, 2));
     if (c >= 0xD800 && c < 0xDC00) {  // a surrogate pair
@@ -162,8 +209,9 @@ bool BinaryPlist::string(Ref ref, std::string* out) const {
     } else if (c >= 0xDC00 && c < 0xE000) {
       return false;
     }
-    appendUTF8(out, c);
+    appendUTF8(scratch, c);
   }
+  *out = *scratch;
   return true;
 }
 
@@ -179,11 +227,7 @@ bool BinaryPlist::uinteger(Ref ref, std::uint64_t* out) const {
 
 bool BinaryPlist::uid(Ref ref, std::uint64_t* out) const {
   const auto o = object(ref);
-  if (!o || o->kind != kUID) return false;
-  const auto value = readUInt(o->body, std::size_t(o->count));
-  if (!value) return false;
-  *out = *value;
-  return true;
+  return o && o->kind == kUID && readBigEndian(bytes_, o->body, std::size_t(o->count), out);
 }
 
 }  // namespace quillet

@@ -29,10 +29,20 @@ class BinaryPlist {
   std::size_t dictSize(Ref dict) const;
   // The value under `key` of a dictionary, or kNone.
   Ref dictItem(Ref dict, std::string_view key) const;
+  // The values under `count` keys of one dictionary, read in one pass over its entries: each the
+  // same as dictItem would give (the first entry of that key), or kNone. At most 64 keys.
+  // `keyObjects`, where given, holds `count` references the caller keeps across calls on this
+  // list (kNone at first): the objects found to hold each key. A writer stores each distinct
+  // string once, so the dictionaries of a long list are then matched without reading their keys.
+  void dictItems(Ref dict, const std::string_view* keys, Ref* values, std::size_t count,
+                 Ref* keyObjects = nullptr) const;
   // The members of an array in order; empty for anything else.
   std::vector<Ref> arrayItems(Ref array) const;
   // An ASCII or UTF-16 string as UTF-8.
   bool string(Ref ref, std::string* out) const;
+  // The same without copying an ASCII string: `out` views the bytes themselves, or `scratch`,
+  // where a UTF-16 string is converted.
+  bool string(Ref ref, std::string_view* out, std::string* scratch) const;
   // An unsigned integer of up to 8 bytes.
   bool uinteger(Ref ref, std::uint64_t* out) const;
   bool uid(Ref ref, std::uint64_t* out) const;

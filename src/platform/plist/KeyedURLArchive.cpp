@@ -55,6 +55,11 @@ struct TreeGraph {
   static bool isArray(Node n) { return n && plist_get_node_type(n) == PLIST_ARRAY; }
   static std::size_t dictSize(Node n) { return isDict(n) ? plist_dict_get_size(n) : 0; }
   static Node dictItem(Node n, const char* key) { return isDict(n) ? plist_dict_get_item(n, key) : nullptr; }
+  // `keyObjects` serves the binary form only: a tree's dictionaries hold their keys themselves.
+  template <std::size_t N>
+  static void dictItems(Node n, const char* const (&keys)[N], Node (&values)[N], Node (&)[N]) {
+    for (std::size_t i = 0; i < N; ++i) values[i] = dictItem(n, keys[i]);
+  }
   static std::vector<Node> items(Node n) { return isArray(n) ? arrayItems(n) : std::vector<Node>{}; }
   static bool string(Node n, std::string* out) {
     if (!n || plist_get_node_type(n) != PLIST_STRING) return false;
@@ -63,6 +68,11 @@ struct TreeGraph {
     if (!value) return false;
     *out = value;
     std::free(value);
+    return true;
+  }
+  static bool string(Node n, std::string_view* out, std::string* scratch) {
+    if (!string(n, scratch)) return false;
+    *out = *scratch;
     return true;
   }
   static bool uinteger(Node n, uint64_t* out) {
@@ -87,8 +97,15 @@ struct BinaryGraph {
   bool isArray(Node n) const { return plist.type(n) == BinaryPlist::Type::Array; }
   std::size_t dictSize(Node n) const { return plist.dictSize(n); }
   Node dictItem(Node n, const char* key) const { return plist.dictItem(n, key); }
+  template <std::size_t N>
+  void dictItems(Node n, const char* const (&keys)[N], Node (&values)[N], Node (&keyObjects)[N]) const {
+    std::string_view views[N];
+    for (std::size_t i = 0; i < N; ++i) views[i] = keys[i];
+    plist.dictItems(n, views, values, N, keyObjects);
+  }
   std::vector<Node> items(Node n) const { return plist.arrayItems(n); }
   bool string(Node n, std::string* out) const { return plist.string(n, out); }
+  bool string(Node n, std::string_view* out, std::string* scratch) const { return plist.string(n, out, scratch); }
   bool uinteger(Node n, uint64_t* out) const { return plist.uinteger(n, out); }
   bool uid(Node n, uint64_t* out) const { return plist.uid(n, out); }
 };
@@ -119,20 +136,32 @@ class Reader {
     return objects_[std::size_t(index)];
   }
 
-  bool isNull(Node node) const {
-    const Node object = deref(node);
-    return startsWithNull_ && object != Graph::kNone && object == objects_.front();
+  // A binary list stores one reference to "$null" that every URL's base shares, and one to each
+  // class: the last answer for a reference is kept rather than read again for every URL.
+  bool isNull(Node node) {
+    if (node == Graph::kNone || node != nullAsked_) {
+      const Node object = deref(node);
+      nullAsked_ = node;
+      wasNull_ = startsWithNull_ && object != Graph::kNone && object == objects_.front();
+    }
+    return wasNull_;
   }
 
   // The class name of an archived object, checked against its class chain. Objects share their
   // class, so each class is checked once.
   // Null when there is none.
-  const std::string* className(Node object) {
-    const Node cls = deref(graph_.dictItem(object, "$class"));
+  const std::string* className(Node object) { return classNamed(graph_.dictItem(object, "$class")); }
+
+  // The same for the reference an object holds under "$class".
+  const std::string* classNamed(Node classReference) {
+    if (classReference != Graph::kNone && classReference == classAsked_) return lastClass_;
+    const Node cls = deref(classReference);
     if (cls == Graph::kNone) return nullptr;
     auto known = classes_.find(cls);
     if (known == classes_.end()) known = classes_.emplace(cls, checkedClassName(cls)).first;
-    return known->second ? &*known->second : nullptr;
+    classAsked_ = classReference;
+    lastClass_ = known->second ? &*known->second : nullptr;
+    return lastClass_;
   }
 
  private:
@@ -148,15 +177,19 @@ class Reader {
   std::vector<Node> objects_;
   bool startsWithNull_ = false;
   std::map<Node, std::optional<std::string>> classes_;
+  Node nullAsked_ = Graph::kNone, classAsked_ = Graph::kNone;
+  bool wasNull_ = false;
+  const std::string* lastClass_ = nullptr;
 };
 
 // The strict reading of the archive, the same for either form of property list.
 template <class Graph>
-std::optional<std::vector<std::string>> decodeGraph(const Graph& graph, typename Graph::Node root, std::string* error) {
+bool decodeGraph(const Graph& graph, typename Graph::Node root, const std::function<void(std::string_view)>& each,
+                 std::string* error) {
   using Node = typename Graph::Node;
-  auto fail = [error](const char* why) -> std::optional<std::vector<std::string>> {
+  auto fail = [error](const char* why) {
     if (error) *error = why;
-    return std::nullopt;
+    return false;
   };
   if (!graph.isDict(root)) return fail("not a property-list dictionary");
   std::string archiver;
@@ -182,22 +215,24 @@ std::optional<std::vector<std::string>> decodeGraph(const Graph& graph, typename
   const Node members = graph.dictItem(array, "NS.objects");
   if (!graph.isArray(members)) return fail("array has no members");
 
-  std::vector<std::string> urls;
-  const std::vector<Node> items = graph.items(members);
-  urls.reserve(items.size());
-  for (Node member : items) {
+  // A URL's three entries are found in one pass over its dictionary, and its string is handed on
+  // as a view of the list's own bytes where it is stored as ASCII.
+  static constexpr const char* kURLKeys[] = {"$class", "NS.base", "NS.relative"};
+  Node keyObjects[3] = {Graph::kNone, Graph::kNone, Graph::kNone};
+  std::string scratch;
+  for (Node member : graph.items(members)) {
     const Node url = reader.deref(member);
-    const std::string* urlClass = reader.className(url);
+    Node fields[3];
+    graph.dictItems(url, kURLKeys, fields, keyObjects);
+    const std::string* urlClass = reader.classNamed(fields[0]);
     if (!urlClass || *urlClass != "NSURL") return fail("array member is not a URL");
-    if (!reader.isNull(graph.dictItem(url, "NS.base"))) return fail("URL has a base");
-    std::string text;
-    if (!graph.string(reader.deref(graph.dictItem(url, "NS.relative")), &text) || text.empty()) {
-      return fail("URL has no string");
-    }
-    if (text.find('\0') != std::string::npos) return fail("URL string holds NUL");
-    urls.push_back(std::move(text));
+    if (!reader.isNull(fields[1])) return fail("URL has a base");
+    std::string_view text;
+    if (!graph.string(reader.deref(fields[2]), &text, &scratch) || text.empty()) return fail("URL has no string");
+    if (text.find('\0') != std::string_view::npos) return fail("URL string holds NUL");
+    each(text);
   }
-  return urls;
+  return true;
 }
 
 }  // namespace
@@ -247,20 +282,27 @@ std::optional<std::string> KeyedURLArchive::encode(const std::vector<std::string
 }
 
 std::optional<std::vector<std::string>> KeyedURLArchive::decode(const std::string& bytes, std::string* error) {
+  std::vector<std::string> urls;
+  if (!decodeEach(bytes, [&urls](std::string_view url) { urls.emplace_back(url); }, error)) return std::nullopt;
+  return urls;
+}
+
+bool KeyedURLArchive::decodeEach(std::string_view bytes, const std::function<void(std::string_view)>& each,
+                                 std::string* error) {
   if (bytes.empty() || bytes.size() > kMaxArchiveSize) {
     if (error) *error = "not a property list of a plausible size";
-    return std::nullopt;
+    return false;
   }
   // The binary form, as the application writes it, is read in place; anything else (XML, or a
   // binary list whose frame does not hold together) goes through libplist's whole tree.
   if (const auto binary = BinaryPlist::open(bytes)) {
     const BinaryGraph graph{*binary};
-    return decodeGraph(graph, binary->top(), error);
+    return decodeGraph(graph, binary->top(), each, error);
   }
   plist_t parsed = nullptr;
   plist_from_memory(bytes.data(), uint32_t(bytes.size()), &parsed);
   Plist root(parsed);
-  return decodeGraph(TreeGraph{}, root.get(), error);
+  return decodeGraph(TreeGraph{}, root.get(), each, error);
 }
 
 }  // namespace quillet

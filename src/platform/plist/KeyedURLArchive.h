@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillet {
@@ -19,6 +21,12 @@ class KeyedURLArchive {
   // NSMutableArray of NSURL objects without a base; anything else gives no value. `error`
   // receives the reason.
   static std::optional<std::vector<std::string>> decode(const std::string& bytes, std::string* error = nullptr);
+
+  // The same strict reading without a copy of each string: `each` sees the URL strings in stored
+  // order, each view lasting only for the call. False, with the reason in `error`, when decode
+  // gives no value; the strings seen by then are not a list.
+  static bool decodeEach(std::string_view bytes, const std::function<void(std::string_view)>& each,
+                         std::string* error = nullptr);
 };
 
 }  // namespace quillet

@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 
 #include "platform/foundation/AtomicWrite.h"
+#include "platform/foundation/FileName.h"
 
 namespace quillet {
 namespace {
@@ -73,9 +74,7 @@ std::unique_ptr<ScriptCopy> ShellScript::temporaryCopy(const QString& source, co
     if (error) *error = QStringLiteral("no temporary folder (%1)").arg(copy->folder.errorString());
     return nullptr;
   }
-  const bool plainName = !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".") &&
-                         name != QLatin1String("..");
-  copy->path = QDir(copy->folder.path()).filePath(plainName ? name : QStringLiteral("script.sh"));
+  copy->path = QDir(copy->folder.path()).filePath(isPlainFileName(name) ? name : QStringLiteral("script.sh"));
   QFile file(copy->path);
   if (!file.open(QIODevice::WriteOnly) || file.write(source.toUtf8()) < 0 || !file.flush()) {
     if (error) *error = QStringLiteral("cannot write a temporary copy (%1)").arg(file.errorString());

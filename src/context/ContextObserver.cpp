@@ -1,5 +1,7 @@
 #include "context/ContextObserver.h"
 
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QTimer>
 #include <utility>
 
@@ -32,6 +34,8 @@ ContextObserver::ContextObserver(FrontmostAppSource& workspace, GlobalEventTrack
   center_.addObserver(QLatin1String(GlobalEventTracker::Notifications::GlobalMouseClick), this,
                       [this](const Notification& n) { handleLeftClick(n); });
   center_.addObserver(QLatin1String(kDocModeEntered), this, [this](const Notification&) { handleDocModeSwitch(); });
+  center_.addObserver(QLatin1String(kNoteWindowShowing), this,
+                      [this](const Notification&) { handleNoteWindowShowing(); });
   tracker_.startMonitoring();
   titleProbe_.setSingleShot(true);
   titleProbe_.setInterval(kTitleQuietMs);
@@ -121,6 +125,24 @@ void ContextObserver::handleDocModeSwitch() {
     return;
   }
   if (canProbe() && shouldProbe()) probeDocument();
+}
+
+void ContextObserver::handleNoteWindowShowing() {
+  if (lookingUp_ || !shouldProbe() || !canProbe()) return;
+  const bool wasLookingUp = std::exchange(lookingUp_, true);
+  probeDocument();
+  // The answer comes back through the event loop. Keys and clicks stay queued until it is in:
+  // the window system keeps them, and they are delivered in order once this returns.
+  QEventLoop loop;
+  QTimer poll;
+  const QDeadlineTimer limit(kShowingLookUpLimitMs);
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (documentRetriever_->operationCount() == 0 || limit.hasExpired()) loop.quit();
+  });
+  poll.start(5);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  if (limit.hasExpired()) QLOG_INFO("[Context Observer] no answer from the script before the note window was used");
+  lookingUp_ = wasLookingUp;
 }
 
 bool ContextObserver::shouldProbe() const {

@@ -32,8 +32,15 @@ class ContextObserver : public DocumentRetrieverClient {
   // announced it asks for nothing: that context is the newest answer there is, and the probe
   // would only repeat the one that found it.
   static constexpr const char* kDocModeEntered = "DocModeEntered";
+  // Posted by the note window as the user brings it up (its shortcut, the status icon). Nothing
+  // need have told of the document in front since the last look (a `cd` in a terminal whose
+  // title does not show it): it is looked up again, and the answer is in before the post returns,
+  // keys typed meanwhile held back, so that they go to that document's note.
+  static constexpr const char* kNoteWindowShowing = "NoteWindowShowing";
   // How long a window title keeps still before it is probed.
   static constexpr int kTitleQuietMs = 120;
+  // The longest wait for that answer: past it, a retrieval script is ended anyway.
+  static constexpr int kShowingLookUpLimitMs = 6000;
 
   ContextObserver(FrontmostAppSource& workspace, GlobalEventTracker& tracker, ScriptManager& scripts,
                   ScriptRunner& runner, PreferencesManager& preferences, NotificationCenter& center,
@@ -50,6 +57,7 @@ class ContextObserver : public DocumentRetrieverClient {
 
   void handleLeftClick(const Notification& notification);
   void handleDocModeSwitch();
+  void handleNoteWindowShowing();
   bool shouldProbe() const;
   bool canProbe() const;
   void probeDocument();
@@ -81,6 +89,7 @@ class ContextObserver : public DocumentRetrieverClient {
   int workspaceHandler_ = 0;
   bool hasSeenFront_ = false;  // a report came before the one of the start
   bool announcing_ = false;    // "ContextChanged" is being posted
+  bool lookingUp_ = false;     // the note window waits for the document in front
   QTimer titleProbe_;
 };
 

@@ -32,13 +32,32 @@ bool ScriptInstaller::hasInstalledScripts() const {
   return installed.size() == shipped.size();
 }
 
-void ScriptInstaller::installBundledScripts() {
+QString ScriptInstaller::Report::summary() const {
+  const auto scripts = [](int count) {
+    return count == 1 ? QStringLiteral("1 script") : QStringLiteral("%1 scripts").arg(count);
+  };
+  if (failures.isEmpty()) {
+    return installed == 0 ? QStringLiteral("All shipped scripts are installed") : scripts(installed) + " installed";
+  }
+  const QString failed = failures.size() == 1 ? QStringLiteral("1 shipped script could not be installed")
+                                              : QStringLiteral("%1 shipped scripts could not be installed").arg(failures.size());
+  return installed == 0 ? failed : scripts(installed) + " installed; " + failed;
+}
+
+ScriptInstaller::Report ScriptInstaller::installBundledScripts() {
+  Report report;
   const QString folder = scriptsFolder();
   if (!QFileInfo::exists(folder)) {
     QLOG_INFO("Creating scripts folder");
     if (!QDir().mkpath(folder)) QLOG_ERROR("cannot create the scripts folder {}", folder);
   }
-  const auto shipped = scriptSourceURLsAtURL(QUrl::fromLocalFile(bundledFolder()));
+  const QString bundled = bundledFolder();
+  if (!QFileInfo(bundled).isDir()) {
+    QLOG_ERROR("the application carries no scripts folder at {}", bundled);
+    report.failures << QStringLiteral("%1: the application carries no scripts folder").arg(bundled);
+    return report;
+  }
+  const auto shipped = scriptSourceURLsAtURL(QUrl::fromLocalFile(bundled));
   QLOG_INFO("installing {} scripts to {}...", shipped.size(), QUrl::fromLocalFile(folder).toString());
   for (const QUrl& source : shipped) {
     const QString destination = QDir(folder).filePath(QFileInfo(source.toLocalFile()).fileName());
@@ -50,10 +69,13 @@ void ScriptInstaller::installBundledScripts() {
     }
     if (!file.copy(destination)) {
       QLOG_ERROR("cannot install {}: {}", destination, file.errorString());
+      report.failures << QStringLiteral("%1: %2").arg(QFileInfo(destination).fileName(), file.errorString());
       continue;
     }
     QLOG_INFO("Installed {}", QUrl::fromLocalFile(destination).toString());
+    ++report.installed;
   }
+  return report;
 }
 
 }  // namespace quillet

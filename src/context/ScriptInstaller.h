@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 namespace quillet {
@@ -18,7 +19,16 @@ class ScriptInstaller {
   // cannot be listed gives none, logged at error level.
   QList<QUrl> scriptSourceURLsAtURL(const QUrl& folder) const;
   bool hasInstalledScripts() const;
-  void installBundledScripts();
+
+  // What one installation did, for the user: the scripts copied, and what could not be done.
+  struct Report {
+    int installed = 0;
+    QStringList failures;  // one line each: the file and the reason
+    // "2 scripts installed", "All shipped scripts are installed", or what failed.
+    QString summary() const;
+  };
+  // Copies the shipped scripts that are missing; a script already there is kept as it is.
+  Report installBundledScripts();
 
   QString scriptsFolder() const;
   QString bundledFolder() const;

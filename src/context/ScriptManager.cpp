@@ -102,6 +102,12 @@ void ScriptManager::removeScript(const QString& bundleID) {
   center_.post(QLatin1String(Names::ScriptRemoved));
 }
 
-void ScriptManager::handleInstallIncludedScripts() { installer_.installBundledScripts(); }
+ScriptInstaller::Report ScriptManager::installIncludedScripts() {
+  ScriptInstaller::Report report = installer_.installBundledScripts();
+  if (report.installed > 0) center_.post(QLatin1String(Names::ScriptAdded));
+  return report;
+}
+
+void ScriptManager::handleInstallIncludedScripts() { installIncludedScripts(); }
 
 }  // namespace quillet

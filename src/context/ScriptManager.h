@@ -48,6 +48,8 @@ class ScriptManager {
   // (which is kept); posts "ScriptAdded". An id that is not a plain id writes and posts nothing.
   void createScript(const QString& bundleID);
   void removeScript(const QString& bundleID);
+  // Installs the shipped scripts that are missing; posts "ScriptAdded" when one was.
+  ScriptInstaller::Report installIncludedScripts();
   void handleInstallIncludedScripts();
 
   // The template of a new script.

@@ -1,5 +1,6 @@
 #include "notewindow/QuilletWindowController.h"
 
+#include <utility>
 
 #include "context/ContextObserver.h"
 #include "context/GlobalEventTracker.h"
@@ -59,6 +60,11 @@ void QuilletWindowController::showWindow() {
   window_.show();
   window_.raise();
   window_.activateWindow();
+  // The user is about to type: the note must be the one of the document in front now. What the
+  // look-up finds does not put away the window just asked for.
+  const bool wasShowing = std::exchange(showing_, true);
+  center_.post(QLatin1String(ContextObserver::kNoteWindowShowing));
+  showing_ = wasShowing;
 }
 
 void QuilletWindowController::close() { window_.hide(); }
@@ -134,7 +140,7 @@ void QuilletWindowController::handleContextChanged() {
   if (hasApp) center_.post(QLatin1String(Notifications::SwitchToAppMode));
   if (hasDoc) center_.post(QLatin1String(Notifications::SwitchToDocMode));
   if (window_.isVisible()) {
-    if (!hasApp && !hasDoc) close();
+    if (!hasApp && !hasDoc && !showing_) close();
   } else if (hasApp || hasDoc) {
     orderFrontRegardless();
   }

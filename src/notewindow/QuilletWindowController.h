@@ -85,6 +85,7 @@ class QuilletWindowController {
   std::function<QList<QRectF>()> screens_;
   NoteControllerParts quilletController_;
   QuilletWindowContentView* contentView_ = nullptr;
+  bool showing_ = false;  // showWindow() waits for the document in front
 };
 
 }  // namespace quillet

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPixmap>
 
 #include "context/ContextObserver.h"
@@ -30,6 +31,7 @@ SettingsMenuController::Collaborators filledIn(SettingsMenuController::Collabora
   if (!c.preferences) c.preferences = &PreferencesManager::shared();
   if (!c.center) c.center = &NotificationCenter::defaultCenter();
   if (!c.workspace) c.workspace = &Workspace::shared();
+  if (!c.scripts) c.scripts = &ScriptManager::shared();
   if (!c.currentContext) c.currentContext = [] { return ContextObserver::shared().currentContext(); };
   if (!c.quit) c.quit = [] {
     if (QuitGuard::mayQuit(PendingNoteTexts::shared(), QuitGuard::askOnScreen)) QCoreApplication::quit();
@@ -51,6 +53,7 @@ SettingsMenuController::SettingsMenuController(Collaborators c, Filled)
       themeManager_(*c.themeManager),
       center_(*c.center),
       workspace_(*c.workspace),
+      scriptManager_(*c.scripts),
       currentContext_(std::move(c.currentContext)),
       quit_(std::move(c.quit)),
       settingsMenu_(std::make_unique<QMenu>()) {
@@ -233,7 +236,19 @@ void SettingsMenuController::toggleDebugMode() {
   updateMenuStateForPrefs();
 }
 
-void SettingsMenuController::installScripts() { ScriptManager::shared(); }
+void SettingsMenuController::installScripts() {
+  const ScriptInstaller::Report report = scriptManager_.installIncludedScripts();
+  // One message at a time: a second choice of the item answers in place of the first.
+  delete installReport_;
+  auto* box = new QMessageBox(report.failures.isEmpty() ? QMessageBox::Information : QMessageBox::Warning,
+                              QStringLiteral("Install Scripts"), report.summary(), QMessageBox::Ok);
+  if (!report.failures.isEmpty()) box->setInformativeText(report.failures.join(QLatin1Char('\n')));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  installReport_ = box;
+  box->show();
+  box->raise();
+  box->activateWindow();
+}
 
 void SettingsMenuController::support() { workspace_.openURL(URLProvider::supportURL()); }
 

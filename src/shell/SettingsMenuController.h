@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QMessageBox>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -16,6 +18,7 @@ class NotificationCenter;
 class PreferencesManager;
 class QLTheme;
 class QLUpdateManager;
+class ScriptManager;
 class ThemeManager;
 class Workspace;
 
@@ -41,6 +44,7 @@ class SettingsMenuController : public QObject {
     ThemeManager* themeManager = nullptr;
     NotificationCenter* center = nullptr;
     Workspace* workspace = nullptr;
+    ScriptManager* scripts = nullptr;
     std::function<NoteContext()> currentContext;  // the context observer's, unless given
     std::function<void()> quit;                   // ends the application, unless given
   };
@@ -70,6 +74,8 @@ class SettingsMenuController : public QObject {
   QAction* preferencesMenuItem() const { return preferencesMenuItem_; }
   QAction* quitMenuItem() const { return quitMenuItem_; }
   QLUpdateManager& updateManager() const { return *updateManager_; }
+  // The message that says what "Install Scripts" did, while it is open.
+  QMessageBox* installReport() const { return installReport_; }
 
   const QString& currentAppID() const { return currentAppID_; }
   // Refreshes the colour submenu for the new application.
@@ -115,6 +121,7 @@ class SettingsMenuController : public QObject {
   ThemeManager& themeManager_;
   NotificationCenter& center_;
   Workspace& workspace_;
+  ScriptManager& scriptManager_;
   std::function<NoteContext()> currentContext_;
   std::function<void()> quit_;
 
@@ -139,6 +146,7 @@ class SettingsMenuController : public QObject {
   QAction* preferencesMenuItem_ = nullptr;
   QAction* quitMenuItem_ = nullptr;
   std::unique_ptr<QLUpdateManager> updateManager_;
+  QPointer<QMessageBox> installReport_;
   QString currentAppID_;
 };
 

@@ -131,6 +131,25 @@ TEST(ContextObserverTest, DocumentModeEnteredWhileAContextIsAnnouncedProbesNoMor
   h.center.removeObserver(&h.runner);
 }
 
+// A `cd` in a terminal whose title does not show it tells of nothing. Bringing the note window up
+// looks again, once, and the answer is in by the time the window can take a key.
+TEST(ContextObserverTest, TheNoteWindowComingUpLooksUpTheDocumentInFrontOnceFirst) {
+  test::ContextHarness h;
+  const QString script = h.addScript("org.example.Term", "/home/ann/proj2");
+  h.workspace.activate("org.example.Term");
+  h.waitForRetrievals();
+  h.runner.setOutput(script, "/home/ann/proj3");
+  h.center.post(QLatin1String(ContextObserver::kNoteWindowShowing));
+  EXPECT_EQ(h.observer.currentContext(), ctx("org.example.Term", "/home/ann/proj3"));
+  EXPECT_EQ(h.runner.runs().size(), 2);
+  // An application without a script has nothing to ask.
+  h.installApp("org.example.Plain");
+  h.workspace.activate("org.example.Plain");
+  h.center.post(QLatin1String(ContextObserver::kNoteWindowShowing));
+  EXPECT_EQ(h.observer.currentContext(), ctx("org.example.Plain"));
+  EXPECT_EQ(h.runner.runs().size(), 2);
+}
+
 TEST(ContextObserverTest, TheScriptLearnsWhichWindowIsInFront) {
   test::ContextHarness h;
   h.addScript("org.example.A", "/a");

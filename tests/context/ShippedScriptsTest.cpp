@@ -10,9 +10,14 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <optional>
 
 #include "context/ScriptInstaller.h"
 #include "store/URLProvider.h"
@@ -35,8 +40,8 @@ struct ScriptRun {
 };
 
 // Runs a shipped script about `window`, serving this process's D-Bus objects meanwhile; a run
-// is given the runner's own limit.
-ScriptRun runShipped(const QString& script, const Window& window) {
+// is given the runner's own limit. `launcher` (a program and its arguments) starts the shell.
+ScriptRun runShipped(const QString& script, const Window& window, const QStringList& launcher = {}) {
   QProcess sh;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QUILLET_APP_ID", window.appID);
@@ -44,7 +49,9 @@ ScriptRun runShipped(const QString& script, const Window& window) {
   env.insert("QUILLET_WINDOW_ID", QString::number(window.windowID));
   env.insert("QUILLET_WINDOW_TITLE", window.title);
   sh.setProcessEnvironment(env);
-  sh.start("/bin/sh", {URLProvider::bundledScriptsURL().toLocalFile() + "/" + script});
+  QStringList command = launcher;
+  command << "/bin/sh" << URLProvider::bundledScriptsURL().toLocalFile() + "/" + script;
+  sh.start(command.takeFirst(), command);
   const QDeadlineTimer limit(5000);
   while (sh.state() != QProcess::NotRunning && !limit.hasExpired()) {
     sh.waitForFinished(10);
@@ -65,8 +72,9 @@ ScriptRun runShipped(const QString& script, const Window& window) {
 }
 
 // A run that ends by itself, with a status of 0, having printed `expected`.
-void expectReport(const QString& script, const Window& window, const QString& expected, const QString& label) {
-  const ScriptRun run = runShipped(script, window);
+void expectReport(const QString& script, const Window& window, const QString& expected, const QString& label,
+                  const QStringList& launcher = {}) {
+  const ScriptRun run = runShipped(script, window, launcher);
   const std::string what = script.toStdString() + " " + label.toStdString();
   EXPECT_TRUE(run.finished && run.exitCode == 0) << what;
   EXPECT_EQ(run.output, expected) << what;
@@ -151,16 +159,65 @@ TEST(ShippedScriptsTest, NothingInATitleIsRun) {
   EXPECT_FALSE(QFile::exists(planted));
 }
 
+// An account of this computer, as the terminals' titles name it.
+struct Account {
+  QString name;
+  QString home;
+  uid_t uid = 0;
+  gid_t gid = 0;
+};
+
+Account accountOf(const passwd& entry) {
+  return {QString::fromLocal8Bit(entry.pw_name), QString::fromLocal8Bit(entry.pw_dir), entry.pw_uid, entry.pw_gid};
+}
+
+Account ownAccount() {
+  const passwd* entry = getpwuid(getuid());
+  return entry ? accountOf(*entry) : Account{};
+}
+
+// Another account whose home folder is there (root's, for a user; a system account's, for root).
+std::optional<Account> otherAccount() {
+  std::optional<Account> found;
+  setpwent();
+  while (const passwd* entry = getpwent()) {
+    const Account account = accountOf(*entry);
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9._][A-Za-z0-9._-]*$"));
+    if (account.uid != getuid() && plainName.match(account.name).hasMatch() && account.home != "/" &&
+        QFileInfo(account.home).isDir() && account.home != test::homeDir()) {
+      found = account;
+      break;
+    }
+  }
+  endpwent();
+  return found;
+}
+
+QString host() { return QSysInfo::machineHostName().section('.', 0, 0); }
+
+// The title Debian's bash gives a terminal: "user@host: folder".
+QString shellTitle(const QString& user, const QString& folder) { return user + "@" + host() + ": " + folder; }
+
 TEST(ShippedScriptsTest, TerminalsReportTheFolderTheShellPutInTheTitle) {
   Documents docs;
-  const QString host = QSysInfo::machineHostName().section('.', 0, 0);
+  const QString me = ownAccount().name;
+  ASSERT_FALSE(me.isEmpty()) << "this process's user has no account entry";
+  const std::optional<Account> other = otherAccount();
+  ASSERT_TRUE(other) << "no other account with a home folder";
+  const QString othersDocuments = QFileInfo(other->home + "/Documents").isDir() ? other->home + "/Documents" : "";
   expectTitles({
-      {"org.gnome.Terminal.sh", "ann@" + host + ": ~/Documents", home("Documents")},
-      {"xfce4-terminal.sh", "ann@" + host + ": ~", home()},
-      {"mate-terminal.sh", "(chroot)ann@" + host + ":" + home("a b"), home("a b")},
-      {"lxterminal.sh", "ann@" + host + ": ~/missing", ""},
-      {"org.gnome.Terminal.sh", "ann@elsewhere-" + host + ": " + home("Documents"), ""},  // another computer
-      {"org.gnome.Terminal.sh", "ann@" + host + ": ~/Documents\nann@" + host + ": ~", ""},
+      {"org.gnome.Terminal.sh", shellTitle(me, "~/Documents"), home("Documents")},
+      {"xfce4-terminal.sh", shellTitle(me, "~"), home()},
+      {"mate-terminal.sh", "(chroot)" + me + "@" + host() + ":" + home("a b"), home("a b")},
+      {"lxterminal.sh", shellTitle(me, "~/missing"), ""},
+      // Another user's shell (`su - other`): "~" is that user's home.
+      {"org.gnome.Terminal.sh", shellTitle(other->name, "~"), other->home},
+      {"mate-terminal.sh", shellTitle(other->name, "~/Documents"), othersDocuments},
+      {"org.gnome.Terminal.sh", shellTitle(other->name, other->home), other->home},
+      {"org.gnome.Terminal.sh", shellTitle("no-such-user-of-quillet", "~"), ""},
+      {"org.gnome.Terminal.sh", shellTitle("-" + me, "~"), ""},
+      {"org.gnome.Terminal.sh", me + "@elsewhere-" + host() + ": " + home("Documents"), ""},  // another computer
+      {"org.gnome.Terminal.sh", shellTitle(me, "~/Documents") + "\n" + shellTitle(me, "~"), ""},
       {"org.gnome.Terminal.sh", "Terminal", ""},  // and no process to ask
   });
 }
@@ -239,6 +296,118 @@ TEST(ShippedScriptsTest, TerminalsAskOnlyTheirOwnProcessForItsPrograms) {
     static const QRegularExpression scan(QStringLiteral(R"(\b(pgrep|pidof|pkill|ps)\b\s|/proc/\*|/proc/?\s)"));
     const auto found = scan.match(text);
     EXPECT_FALSE(found.hasMatch()) << script.fileName().toStdString() << " uses " << found.captured().toStdString();
+  }
+}
+
+// The fields of /proc/PID/stat after the process's name, which may hold spaces itself.
+QStringList statFields(qint64 pid) {
+  const QByteArray stat = test::readFile("/proc/" + QString::number(pid) + "/stat");
+  return QString::fromLatin1(stat.mid(stat.lastIndexOf(')') + 2)).split(' ');
+}
+
+// A stand-in for a terminal that runs one shell: `script` gives the shell a terminal of its own,
+// and the shell, waiting in `folder`, runs `program` in the foreground as a job of its own.
+class OneShellTerminal {
+ public:
+  OneShellTerminal(const QString& folder, const QString& program, const QStringList& launcher = {}) {
+    QStringList command = launcher;
+    command << "script" << "-qfc" << "cd '" + folder + "' && set -m && " + program + "; exec sleep 30" << "/dev/null";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("SHELL", "/bin/sh");
+    terminal_.setProcessEnvironment(env);
+    terminal_.start(command.takeFirst(), command);
+    const QDeadlineTimer limit(5000);
+    while (!limit.hasExpired() && !front_) {
+      const QByteArray children = test::readFile("/proc/" + QString::number(terminal_.processId()) + "/task/" +
+                                                 QString::number(terminal_.processId()) + "/children");
+      const qint64 shell = children.trimmed().toLongLong();
+      // The job is in front once the shell has given it the terminal.
+      const qint64 front = shell > 0 ? statFields(shell).value(5).toLongLong() : 0;
+      if (front > 0 && front != shell && QFileInfo::exists("/proc/" + QString::number(front))) front_ = front;
+      if (!front_) terminal_.waitForFinished(20);
+    }
+  }
+  ~OneShellTerminal() {
+    // Its shell and their programs end with the terminal it holds.
+    terminal_.kill();
+    terminal_.waitForFinished();
+  }
+  qint64 pid() const { return terminal_.processId(); }
+  qint64 front() const { return front_; }  // the program in front, once there
+
+ private:
+  QProcess terminal_;
+  qint64 front_ = 0;
+};
+
+TEST(ShippedScriptsTest, ATerminalOfOneShellReportsTheFolderOfItsProgramInFront) {
+  if (QStandardPaths::findExecutable("script").isEmpty()) GTEST_SKIP() << "script is not installed";
+  Documents docs;
+  QFile::remove(home("link"));
+  ASSERT_TRUE(QFile::link(home("Documents"), home("link")));
+  // The shell waits in "a b", the program in front in Documents: a `cd` that the title does not
+  // show, or that a shell of its own made after the last prompt.
+  const OneShellTerminal terminal(home("a b"), "(cd '" + home("Documents") + "' && exec sleep 30)");
+  ASSERT_TRUE(terminal.front()) << "the program never came to the front of the terminal";
+  const QString me = ownAccount().name;
+  const std::vector<TitleCase> cases = {
+      {"org.gnome.Terminal.sh", shellTitle(me, "~/a b"), home("Documents")},  // an older prompt's title
+      {"xfce4-terminal.sh", "Terminal", home("Documents")},                 // none; not the shell's own folder
+      {"mate-terminal.sh", shellTitle(me, "~/missing"), home("Documents")},
+      // The same folder reached through a link keeps the title's path: its note is the link's.
+      {"lxterminal.sh", shellTitle(me, "~/link"), home("link")},
+  };
+  for (const TitleCase& c : cases) {
+    expectReport(QString::fromLatin1(c.script), {QString(), c.title, terminal.pid()}, c.expected, c.title);
+  }
+}
+
+// A program in front that the scripts cannot look into, another user's. Root may look into every
+// process, so there the scripts and the terminal run without that capability, as any user's do,
+// and the program is another account's; for a user it is `su` waiting for root's password.
+struct ForeignProgram {
+  Account account;  // the user it runs as
+  QString program;
+  QStringList launcher;
+  QString unavailable;  // why there is none
+};
+
+ForeignProgram foreignProgram() {
+  if (geteuid() != 0) {
+    const passwd* root = getpwuid(0);
+    if (!root || QStandardPaths::findExecutable("su").isEmpty()) return {.unavailable = "su is not installed"};
+    return {accountOf(*root), "su " + QString::fromLocal8Bit(root->pw_name), {}, {}};
+  }
+  if (QStandardPaths::findExecutable("setpriv").isEmpty()) return {.unavailable = "setpriv is not installed"};
+  const std::optional<Account> other = otherAccount();
+  if (!other) return {.unavailable = "no other account with a home folder"};
+  return {*other,
+          QString("setpriv --reuid=%1 --regid=%2 --clear-groups sleep 30").arg(other->uid).arg(other->gid),
+          {"setpriv", "--bounding-set=-sys_ptrace"},
+          {}};
+}
+
+TEST(ShippedScriptsTest, ATerminalWhoseProgramInFrontIsAnotherUsersTrustsOnlyThatUsersTitle) {
+  if (QStandardPaths::findExecutable("script").isEmpty()) GTEST_SKIP() << "script is not installed";
+  const ForeignProgram foreign = foreignProgram();
+  if (!foreign.unavailable.isEmpty()) GTEST_SKIP() << foreign.unavailable.toStdString();
+  Documents docs;
+  const OneShellTerminal terminal(home("a b"), foreign.program, foreign.launcher);
+  if (!terminal.front()) GTEST_SKIP() << "the other user's program did not stay in front: " << foreign.program.toStdString();
+  QStringList lookInto = foreign.launcher;
+  lookInto << "/bin/sh" << "-c" << "cd /proc/" + QString::number(terminal.front()) + "/cwd";
+  if (QProcess::execute(lookInto.takeFirst(), lookInto) == 0) GTEST_SKIP() << "the scripts may look into every process";
+  const QString me = ownAccount().name;
+  const std::vector<TitleCase> cases = {
+      // `su - other`: the other user's shell names its home "~".
+      {"org.gnome.Terminal.sh", shellTitle(foreign.account.name, "~"), foreign.account.home},
+      // `su -` to a shell that sets no title, then `cd`: the title is what our own shell wrote last.
+      {"xfce4-terminal.sh", shellTitle(me, "~/Documents"), ""},
+      {"mate-terminal.sh", "Terminal", ""},
+  };
+  for (const TitleCase& c : cases) {
+    expectReport(QString::fromLatin1(c.script), {QString(), c.title, terminal.pid()}, c.expected, c.title,
+                 foreign.launcher);
   }
 }
 

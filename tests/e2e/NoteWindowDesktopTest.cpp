@@ -101,6 +101,53 @@ TEST_F(NoteWindowDesktopTest, TheTerminalsFolderNoteIsTypedStoredBroughtBackAndE
   EXPECT_TRUE(badgeURLs().contains(badgeOf(beta))) << badgeURLs().join(' ').toStdString();
 }
 
+// One shell in an xterm, whose title never shows its folder: a `cd` typed there tells Quillet
+// nothing. Brought up with its shortcut, the note window looks again before the first key, so
+// what is typed goes to the new folder's note.
+TEST_F(NoteWindowDesktopTest, TheNoteWindowBroughtUpAfterACdHoldsTheNewFoldersNote) {
+  if (!ApplicationRegistry().isInstalled(QLatin1String(kTerminalID))) GTEST_SKIP() << "xterm has no desktop entry";
+  ASSERT_TRUE(PropertyList::writeDictionary(scratch_.filePath("config/com.quilletapp.Quillet.plist"),
+                                            {{QStringLiteral("DebugMode"), true},
+                                             {QStringLiteral("ShortcutShowHide"), QStringLiteral("Ctrl+Alt+N")}}));
+  startQuillet();
+  ASSERT_TRUE(test::spinUntil([&] { return log().contains("installing"); })) << log().toStdString();
+  QTemporaryDir foldersDir;
+  const QString folders = QDir(foldersDir.path()).canonicalPath();
+  const QString proj2 = folders + "/proj2", proj3 = folders + "/proj3";
+  ASSERT_TRUE(QDir().mkpath(proj2) && QDir().mkpath(proj3));
+  session_->start("xterm", {"-class", "ShellTerm", "-title", "shell", "-geometry", "60x10+20+300", "-e", "/bin/sh"},
+                  proj2);
+  const QByteArray term =
+      session_->run("xdotool", {"search", "--sync", "--onlyvisible", "--class", "ShellTerm"}).split('\n').value(0);
+  ASSERT_FALSE(term.isEmpty());
+  // Alone on the screen, it may be in front before it is asked to be.
+  xdotool({"windowactivate", "--sync", QString::fromLatin1(term)});
+  ASSERT_TRUE(test::spinUntil([&] { return retrievalsOf(proj2) > 0; })) << log().toStdString();
+  ASSERT_TRUE(test::spinUntil([&] { return focusedWindow() == term; }));
+
+  // The shell moves on; nothing is clicked and the title stays.
+  const qint64 xterm = session_->run("xdotool", {"getwindowpid", QString::fromLatin1(term)}).trimmed().toLongLong();
+  const auto shellFolder = [&] {
+    const QString children = QString::fromLatin1(test::readFile(QStringLiteral("/proc/%1/task/%1/children").arg(xterm)));
+    return QFileInfo(QStringLiteral("/proc/%1/cwd").arg(children.trimmed())).symLinkTarget();
+  };
+  xdotool({"type", "--delay", "20", "cd ../proj3"});
+  xdotool({"key", "Return"});
+  ASSERT_TRUE(test::spinUntil([&] { return shellFolder() == proj3; })) << shellFolder().toStdString();
+
+  const int retrievalsBefore = retrievalsOf(proj3);
+  xdotool({"key", "ctrl+alt+n"});
+  QByteArray note;
+  ASSERT_TRUE(test::spinUntil([&] { return !(note = visibleNoteWindow()).isEmpty() && focusedWindow() == note; }))
+      << log().toStdString();
+  xdotool({"type", "--delay", "20", "proj3 note"});
+  EXPECT_TRUE(test::spinUntil([&] { return noteTextOf(proj3) == "proj3 note"; }))
+      << "proj3: " << noteTextOf(proj3).toStdString() << "\nproj2: " << noteTextOf(proj2).toStdString() << "\n"
+      << log().toStdString();
+  EXPECT_EQ(noteTextOf(proj2), "");
+  EXPECT_EQ(retrievalsOf(proj3), retrievalsBefore + 1) << "looked up once";
+}
+
 // A terminal that shows every window in one process, its folder in the title ("user@host: folder")
 // as Debian's shell puts it there: a small program of two windows stands in for it, under the id
 // of a terminal whose shipped script reads the title.

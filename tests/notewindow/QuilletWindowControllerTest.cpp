@@ -99,6 +99,29 @@ TEST_F(QuilletWindowControllerTest, TheContextPopsTheWindowUpOnlyWithShowIfHasNo
   EXPECT_FALSE(window->isVisible());
 }
 
+// Brought up by the user, the window first has the document in front looked up again; what that
+// finds does not put the window away, even when "show if has note" would for a note-less document.
+TEST_F(QuilletWindowControllerTest, BroughtUpTheWindowHoldsTheContextOfTheDocumentInFrontNow) {
+  h.preferences.setShouldShowIfHasNote(true);
+  notes = {"org.example.Term|/proj2"};
+  const QString script = h.addScript("org.example.Term", "/proj2");
+  h.workspace.activate("org.example.Term");
+  ASSERT_TRUE(test::spinUntil([&] { return h.observer.currentContext().docID == "/proj2"; }));
+  const struct {
+    const char* request;
+    const char* folder;
+  } cases[] = {{"ShowHideShortcutFired", "/proj3"}, {"StatusItemClicked", "/proj4"}};
+  for (const auto& c : cases) {
+    window->hide();
+    h.runner.setOutput(script, c.folder);
+    const auto runs = h.runner.runs().size();
+    h.center.post(QLatin1String(c.request));
+    EXPECT_TRUE(window->isVisible()) << c.request;
+    EXPECT_EQ(h.observer.currentContext().docID, QLatin1String(c.folder)) << c.request;
+    EXPECT_EQ(h.runner.runs().size(), runs + 1) << c.request;
+  }
+}
+
 TEST_F(QuilletWindowControllerTest, AClickElsewhereHidesOnlyAnAttachedWindowWithoutShowIfHasNote) {
   const struct {
     bool attached, showIfHasNote, visibleAfter;

@@ -1,10 +1,13 @@
 #include "shell/SettingsMenuController.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QPointer>
 #include <gtest/gtest.h>
 
+#include "context/ScriptManager.h"
 #include "notewindow/QLTheme.h"
 #include "platform/foundation/Resources.h"
 #include "platform/foundation/UserDefaults.h"
@@ -181,6 +184,49 @@ TEST_F(SettingsMenuControllerTest, CheckForUpdatesShowsTheAnswer) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(!dialog || !dialog->isVisible());
   UserDefaults::standard().removeObject(QLatin1String(QLUpdateManager::DefaultsKeys::kFeedURL));
+}
+
+// "Install Scripts" puts back the shipped scripts that are missing, keeps the ones that are there
+// (the user may have edited them), and says on screen what it did.
+TEST_F(SettingsMenuControllerTest, InstallScriptsAddsTheMissingShippedScriptsAndSaysWhatItDid) {
+  const QString bundled = h.dir.filePath("bundled"), installed = h.dir.filePath("scripts");
+  for (const char* name : {"a.sh", "b.sh", "c.sh"}) test::writeFile(bundled + "/" + name, "shipped\n");
+  test::writeFile(installed + "/b.sh", "edited\n");
+  test::RecordingObserver added(h.center, {QLatin1String(ScriptManager::Notifications::ScriptAdded)});
+  auto menu = h.makeMenu();
+  struct Step {
+    const char* says;
+    QMessageBox::Icon icon;
+    int added;  // "ScriptAdded" posts so far, for a script browser that is open
+  };
+  for (const Step& step : {Step{"2 scripts installed", QMessageBox::Information, 1},
+                           Step{"All shipped scripts are installed", QMessageBox::Information, 1}}) {
+    menu->installScriptsMenuItem()->trigger();
+    const QPointer<QMessageBox> report = menu->installReport();
+    ASSERT_TRUE(report) << step.says;
+    EXPECT_TRUE(report->isVisible());
+    EXPECT_EQ(report->text(), QLatin1String(step.says));
+    EXPECT_EQ(report->icon(), step.icon);
+    EXPECT_EQ(added.names().size(), step.added) << step.says;
+    report->close();
+    QCoreApplication::processEvents();
+  }
+  for (const char* name : {"a.sh", "c.sh"}) EXPECT_EQ(test::readFile(installed + "/" + name), "shipped\n") << name;
+  EXPECT_EQ(test::readFile(installed + "/b.sh"), "edited\n");
+
+  // A scripts folder that cannot be written to: every copy fails, and the message says so.
+  ASSERT_TRUE(QDir(installed).removeRecursively());
+  test::writeFile(installed, "a file where the folder was\n");
+  menu->installScriptsMenuItem()->trigger();
+  const QPointer<QMessageBox> report = menu->installReport();
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->text(), "3 shipped scripts could not be installed");
+  EXPECT_EQ(report->icon(), QMessageBox::Warning);
+  QStringList failures = report->informativeText().split('\n');
+  failures.sort();
+  ASSERT_EQ(failures.size(), 3) << report->informativeText().toStdString();
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(failures[i].startsWith(QString("abc"[i]) + ".sh: ")) << failures[i].toStdString();
+  report->close();
 }
 
 TEST_F(SettingsMenuControllerTest, WithoutShippedScriptsTheIncludedFolderOpensNothing) {

@@ -26,6 +26,7 @@ struct ShellHarness : ContextHarness {
     c.themeManager = &themes;
     c.center = &center;
     c.workspace = &desktop;
+    c.scripts = &scripts;
     c.currentContext = [this] { return observer.currentContext(); };
     c.quit = [this] { ++quits; };
     return c;

@@ -6,7 +6,14 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "platform/foundation/UserDefaults.h"
 #include "platform/update/UpdateDialog.h"
@@ -36,6 +43,44 @@ QByteArray feedFixture(const char* name, const LoopbackHttpServer& server, qint6
   xml.replace("@LENGTH@", QByteArray::number(length));
   return xml;
 }
+
+// A FIFO that notices whether anything opens it for reading. A reader is let go at once (it reads an
+// empty file), so that a test that catches one still ends.
+class FifoWatch {
+ public:
+  FifoWatch() : path_(folder_.filePath(QStringLiteral("picture"))) {
+    made_ = ::mkfifo(QFile::encodeName(path_).constData(), 0600) == 0;
+    if (!made_) return;
+    watcher_ = std::thread([this] {
+      const QByteArray path = QFile::encodeName(path_);
+      while (!stop_) {
+        // Opening the writing end without blocking succeeds only while a reader has it open.
+        const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+          opened_ = true;
+          ::close(fd);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+  }
+  ~FifoWatch() {
+    stop_ = true;
+    if (watcher_.joinable()) watcher_.join();
+  }
+
+  bool made() const { return made_; }
+  bool opened() const { return opened_; }
+  const QString& path() const { return path_; }
+
+ private:
+  QTemporaryDir folder_;
+  QString path_;
+  bool made_ = false;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> opened_{false};
+  std::thread watcher_;
+};
 
 class QLUpdateManagerTest : public ::testing::Test {
  protected:
@@ -163,6 +208,9 @@ TEST_F(QLUpdateManagerTest, TheUserIsToldWhatTheCheckFound) {
   server.route(QStringLiteral("/three.xml"), {200, feedFixture("appcast-three.xml", server, 10), "application/rss+xml"});
   server.route(QStringLiteral("/none.xml"), {200, feedFixture("appcast-none.xml", server, 10), "application/rss+xml"});
   server.route(QStringLiteral("/broken.xml"), {200, feedFixture("appcast-broken.xml", server, 10), "application/rss+xml"});
+  const QByteArray deep = "<rss><channel><title>" + QByteArray("<b>").repeated(100000) + "x" +
+                          QByteArray("</b>").repeated(100000) + "</title></channel></rss>";
+  server.route(QStringLiteral("/deep.xml"), {200, deep, "application/rss+xml"});
   otherHost.route(QStringLiteral("/one.xml"), {200, feedFixture("appcast-one.xml", otherHost, 10), "application/rss+xml"});
   LoopbackHttpServer::Response moved{302, "moved", "text/plain"};
   moved.location = otherHost.url(QStringLiteral("/one.xml"));
@@ -180,6 +228,8 @@ TEST_F(QLUpdateManagerTest, TheUserIsToldWhatTheCheckFound) {
       {"three items, all older", "/three.xml", "5", "Quillet is up to date", "Version 5 is the newest", false},
       {"no items", "/none.xml", "2.0", "Quillet is up to date", "Version 2.0 is the newest", false},
       {"a broken feed", "/broken.xml", "2.0", "Quillet could not check for updates", "cannot be read", false},
+      {"a feed nested 100,000 deep", "/deep.xml", "2.0", "Quillet could not check for updates",
+       "the feed is nested deeper than 32 elements", false},
       {"no feed there", "/gone.xml", "2.0", "Quillet could not check for updates", "could not be loaded", false},
       {"moved to another host", "/moved.xml", "2.0", "Version 2.1 is available", "You have version 2.0.", true},
   };
@@ -200,6 +250,77 @@ TEST_F(QLUpdateManagerTest, TheUserIsToldWhatTheCheckFound) {
   }
   EXPECT_EQ(otherHost.requestedPaths(), QStringList{QStringLiteral("/one.xml")});
   EXPECT_FALSE(server.requestedPaths().contains(QStringLiteral("/files/Quillet-2.1.tar.gz"))) << "Later fetches nothing";
+}
+
+// What the feed or the server says is shown as it stands, never as markup, and cut: an image it names
+// (here a FIFO, which would hold the program for good) is never loaded.
+TEST_F(QLUpdateManagerTest, TextFromTheFeedOrTheServerIsShownPlainAndCut) {
+  FifoWatch fifo;
+  if (!fifo.made()) GTEST_SKIP() << "cannot make a FIFO here";
+  LoopbackHttpServer server;
+  ASSERT_TRUE(server.isListening());
+  const QByteArray picture = "<img src=\"" + QFile::encodeName(fifo.path()) + "\">";
+  QByteArray feed = feedFixture("appcast-one.xml", server, 10);
+  feed.replace("<title>Version 2.1</title>", "<title>Version 2.1</title><sparkle:shortVersionString><![CDATA[" +
+                                                  picture + QByteArray(3000, '9') + "]]></sparkle:shortVersionString>");
+  server.route(QStringLiteral("/picture.xml"), {200, feed, "application/rss+xml"});
+  LoopbackHttpServer::Response failing{500, "no", "text/plain"};
+  failing.reason = picture + QByteArray(3000, 'x');
+  server.route(QStringLiteral("/failing.xml"), failing);
+  const QString ellipsis(QChar(0x2026));
+  struct Row {
+    const char* label;
+    const char* path;
+    QString text;
+    QString informativeStart;
+  } rows[] = {
+      {"a version that is markup", "/picture.xml", QStringLiteral("Version %1 is available").arg(QString::fromUtf8(picture + QByteArray(63 - picture.size(), '9')) + ellipsis),
+       QStringLiteral("You have version 2.0.")},
+      {"a reason phrase that is markup", "/failing.xml", QStringLiteral("Quillet could not check for updates"),
+       QStringLiteral("the update feed %1 could not be loaded: ").arg(server.url(QStringLiteral("/failing.xml")).toString())},
+  };
+  manager.updater().setCurrentVersion(QStringLiteral("2.0"));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    checkFeed(server.url(QLatin1String(row.path)));
+    UpdateDialog* dialog = theDialog();
+    ASSERT_TRUE(dialog);
+    dialog->adjustSize();
+    QApplication::processEvents();
+    EXPECT_FALSE(fifo.opened()) << "the dialog loaded an image its text names";
+    EXPECT_EQ(dialog->text(), row.text);
+    EXPECT_TRUE(dialog->informativeText().startsWith(row.informativeStart)) << dialog->informativeText().toStdString();
+    EXPECT_LE(dialog->informativeText().size(), UpdateAlert::kMaximumReasonLength);
+    click(dialog->closeButton());
+  }
+}
+
+// A check that hangs on a slow feed ends at the feed's deadline; asking again meanwhile says so.
+TEST_F(QLUpdateManagerTest, ASecondCheckWhileOneRunsSaysSoAndTheFeedHasADeadline) {
+  LoopbackHttpServer server;
+  ASSERT_TRUE(server.isListening());
+  LoopbackHttpServer::Response slow{200, feedFixture("appcast-one.xml", server, 10), "application/rss+xml"};
+  slow.trickleMs = 200;
+  server.route(QStringLiteral("/slow.xml"), slow);
+  manager.updater().setLimits({.feedDeadlineMs = 2000});
+  defaults.setString(QLatin1String(QLUpdateManager::DefaultsKeys::kFeedURL), server.url(QStringLiteral("/slow.xml")).toString());
+  bool finished = false;
+  QObject::connect(&manager.updater(), &Updater::checkFinished, &manager.updater(), [&] { finished = true; });
+  manager.checkForUpdates();
+  ASSERT_TRUE(waitUntil([&] { return server.requestedPaths().size() == 1; }));
+  manager.checkForUpdates();
+  UpdateDialog* running = theDialog();
+  ASSERT_TRUE(running);
+  EXPECT_EQ(running->text(), QStringLiteral("Quillet is already checking for updates"));
+  EXPECT_FALSE(finished);
+  ASSERT_TRUE(waitUntil([&] { return finished; }));
+  UpdateDialog* failed = theDialog();
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->text(), QStringLiteral("Quillet could not check for updates"));
+  EXPECT_TRUE(failed->informativeText().contains(QStringLiteral("the whole feed did not arrive within 2 seconds")))
+      << failed->informativeText().toStdString();
+  EXPECT_EQ(server.requestedPaths().size(), 1) << "the second request fetched nothing";
+  click(failed->closeButton());
 }
 
 // Download puts the file in the user's Downloads folder, checked against the feed's size, never over a

@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <functional>
 
@@ -31,12 +32,19 @@ inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000) 
 // leaves the machine.
 class LoopbackHttpServer {
  public:
+  static constexpr qint64 kNoLength = -2;
+
   struct Response {
     int status = 200;
     QByteArray body;
     QByteArray contentType = "application/octet-stream";
-    qint64 contentLength = -1;  // announced length; -1 means the body's size
+    qint64 contentLength = -1;  // announced length; -1 means the body's size, kNoLength sends no length
     QUrl location{};            // sent as the Location header when set (for a redirect)
+    QByteArray reason{};        // the status line's reason phrase; empty: the usual one
+    // A slow or stalled server: the body goes out one byte every `trickleMs`, or never with
+    // `withholdBody`; the connection stays open meanwhile.
+    int trickleMs = 0;
+    bool withholdBody = false;
   };
 
   explicit LoopbackHttpServer(const QHostAddress& address = QHostAddress(QHostAddress::LocalHost)) {
@@ -82,14 +90,34 @@ class LoopbackHttpServer {
         response.body = "not here";
       }
       const qint64 length = response.contentLength >= 0 ? response.contentLength : response.body.size();
-      QByteArray head = "HTTP/1.0 " + QByteArray::number(response.status) + " " + reason(response.status) +
-                        "\r\nContent-Type: " + response.contentType + "\r\nContent-Length: " +
-                        QByteArray::number(length) + "\r\n";
+      QByteArray head = "HTTP/1.0 " + QByteArray::number(response.status) + " " +
+                        (response.reason.isEmpty() ? reason(response.status) : response.reason) +
+                        "\r\nContent-Type: " + response.contentType + "\r\n";
+      if (response.contentLength != kNoLength) head += "Content-Length: " + QByteArray::number(length) + "\r\n";
       if (!response.location.isEmpty()) head += "Location: " + response.location.toEncoded() + "\r\n";
       head += "Connection: close\r\n\r\n";
-      socket->write(head + response.body);
-      socket->disconnectFromHost();
+      if (response.withholdBody) {
+        socket->write(head);
+      } else if (response.trickleMs > 0) {
+        socket->write(head);
+        trickle(socket, response.body, response.trickleMs);
+      } else {
+        socket->write(head + response.body);
+        socket->disconnectFromHost();
+      }
     });
+  }
+
+  static void trickle(QTcpSocket* socket, const QByteArray& body, int intervalMs) {
+    auto* timer = new QTimer(socket);
+    QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, body, sent = qsizetype(0)]() mutable {
+      if (sent < body.size()) socket->write(body.mid(sent++, 1));
+      if (sent >= body.size()) {
+        timer->stop();
+        socket->disconnectFromHost();
+      }
+    });
+    timer->start(intervalMs);
   }
 
   static QByteArray reason(int status) {

@@ -7,6 +7,42 @@ namespace {
 
 bool isUpdateNamespace(QStringView uri) { return uri == QLatin1String(Appcast::kNamespace); }
 
+// Whether the document nests elements deeper than `limit`, found in one flat pass before anything
+// else reads it.
+bool nestsDeeperThan(const QByteArray& bytes, int limit) {
+  QXmlStreamReader xml(bytes);
+  int depth = 0;
+  while (!xml.atEnd()) {
+    const QXmlStreamReader::TokenType token = xml.readNext();
+    if (token == QXmlStreamReader::StartElement && ++depth > limit) return true;
+    if (token == QXmlStreamReader::EndElement) --depth;
+  }
+  return false;
+}
+
+// The text of the current element with that of all the elements inside it, read in a loop: Qt's own
+// reader recurses once per element, so a deep enough feed would overflow the stack.
+QString readAllText(QXmlStreamReader& xml) {
+  QString text;
+  for (int depth = 1; depth > 0 && !xml.atEnd();) {
+    switch (xml.readNext()) {
+      case QXmlStreamReader::StartElement:
+        ++depth;
+        break;
+      case QXmlStreamReader::EndElement:
+        --depth;
+        break;
+      case QXmlStreamReader::Characters:
+      case QXmlStreamReader::EntityReference:
+        text += xml.text();
+        break;
+      default:
+        break;
+    }
+  }
+  return text;
+}
+
 void readEnclosure(QXmlStreamReader& xml, AppcastItem& item) {
   const QXmlStreamAttributes a = xml.attributes();
   item.fileURL = QUrl(a.value(QLatin1String("url")).toString().trimmed());
@@ -41,12 +77,12 @@ AppcastItem readItem(QXmlStreamReader& xml) {
     } else if (!xml.namespaceUri().isEmpty()) {
       xml.skipCurrentElement();
     } else if (name == QLatin1String("title")) {
-      item.title = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+      item.title = readAllText(xml).trimmed();
     } else if (name == QLatin1String("pubDate")) {
       item.dateString = xml.readElementText().trimmed();
       item.date = QDateTime::fromString(item.dateString, Qt::RFC2822Date);
     } else if (name == QLatin1String("description")) {
-      item.itemDescription = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+      item.itemDescription = readAllText(xml).trimmed();
     } else if (name == QLatin1String("link")) {
       item.infoURL = QUrl(xml.readElementText().trimmed());
     } else if (name == QLatin1String("enclosure")) {
@@ -65,6 +101,9 @@ std::optional<Appcast> Appcast::parse(const QByteArray& bytes, QString* error) {
     if (error) *error = why;
     return std::nullopt;
   };
+  if (nestsDeeperThan(bytes, kMaximumDepth)) {
+    return fail(QStringLiteral("the feed is nested deeper than %1 elements").arg(kMaximumDepth));
+  }
   QXmlStreamReader xml(bytes);
   if (!xml.readNextStartElement()) {
     return fail(xml.hasError() ? xml.errorString() : QStringLiteral("the feed is empty"));
@@ -83,7 +122,7 @@ std::optional<Appcast> Appcast::parse(const QByteArray& bytes, QString* error) {
       if (!xml.namespaceUri().isEmpty()) {
         xml.skipCurrentElement();
       } else if (xml.name() == QLatin1String("title")) {
-        feed->title = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+        feed->title = readAllText(xml).trimmed();
       } else if (xml.name() == QLatin1String("item")) {
         feed->items.append(readItem(xml));
       } else {

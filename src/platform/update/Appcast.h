@@ -32,6 +32,8 @@ struct AppcastItem {
 // An update feed: an RSS 2.0 channel whose items carry the version fields of the update namespace.
 struct Appcast {
   static constexpr const char* kNamespace = "http://www.andymatuschak.org/xml-namespaces/sparkle";
+  // rss, channel, item and a field leave room for some markup inside the field; no feed needs more.
+  static constexpr int kMaximumDepth = 32;
 
   QString title;
   QList<AppcastItem> items;

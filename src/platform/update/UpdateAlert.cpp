@@ -3,9 +3,22 @@
 #include "platform/update/Updater.h"
 
 namespace quillet {
+namespace {
+
+// `text` when it fits in `maximum` characters, else as much of its start as fits beside a marked cut;
+// a character made of two UTF-16 units is never split.
+QString cut(const QString& text, qsizetype maximum) {
+  if (text.size() <= maximum) return text;
+  qsizetype keep = maximum - 1;
+  if (keep > 0 && text.at(keep - 1).isHighSurrogate()) --keep;
+  return text.left(keep) + QChar(0x2026);
+}
+
+}  // namespace
 
 QString UpdateAlert::shownVersion(const AppcastItem& item) {
-  return item.displayVersionString.isEmpty() ? item.versionString : item.displayVersionString;
+  return cut(item.displayVersionString.isEmpty() ? item.versionString : item.displayVersionString,
+             kMaximumVersionLength);
 }
 
 UpdateAlert UpdateAlert::updateAvailable(const AppcastItem& item, const QString& currentVersion) {
@@ -21,7 +34,8 @@ UpdateAlert UpdateAlert::upToDate(const QString& currentVersion) {
 }
 
 UpdateAlert UpdateAlert::checkFailed(const UpdateError& error) {
-  return {Kind::CheckFailed, QStringLiteral("Quillet could not check for updates"), error.description};
+  return {Kind::CheckFailed, QStringLiteral("Quillet could not check for updates"),
+          cut(error.description, kMaximumReasonLength)};
 }
 
 UpdateAlert UpdateAlert::downloaded(const AppcastItem& item, const QString& path) {
@@ -44,7 +58,13 @@ UpdateAlert UpdateAlert::downloaded(const AppcastItem& item, const QString& path
 }
 
 UpdateAlert UpdateAlert::downloadFailed(const UpdateError& error) {
-  return {Kind::DownloadFailed, QStringLiteral("The update could not be downloaded"), error.description};
+  return {Kind::DownloadFailed, QStringLiteral("The update could not be downloaded"),
+          cut(error.description, kMaximumReasonLength)};
+}
+
+UpdateAlert UpdateAlert::checkRunning() {
+  return {Kind::CheckRunning, QStringLiteral("Quillet is already checking for updates"),
+          QStringLiteral("The check that runs shows what it finds when it ends.")};
 }
 
 }  // namespace quillet

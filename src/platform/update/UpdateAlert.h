@@ -11,7 +11,11 @@ struct UpdateError;
 // What the user is told at the end of a check they asked for, or of a download they chose: the
 // decision of what a dialog shows, apart from the dialog.
 struct UpdateAlert {
-  enum class Kind { UpdateAvailable, UpToDate, CheckFailed, Downloaded, DownloadFailed };
+  enum class Kind { UpdateAvailable, UpToDate, CheckFailed, Downloaded, DownloadFailed, CheckRunning };
+
+  // Text from the feed or the server is cut to these lengths, the cut marked, before it is shown.
+  static constexpr qsizetype kMaximumVersionLength = 64;
+  static constexpr qsizetype kMaximumReasonLength = 300;
 
   Kind kind = Kind::UpToDate;
   QString text;             // the main line
@@ -25,6 +29,8 @@ struct UpdateAlert {
   static UpdateAlert checkFailed(const UpdateError& error);
   static UpdateAlert downloaded(const AppcastItem& item, const QString& path);
   static UpdateAlert downloadFailed(const UpdateError& error);
+  // A check was asked for while one runs.
+  static UpdateAlert checkRunning();
 
   // The version people read: the feed's display version, else its machine version.
   static QString shownVersion(const AppcastItem& item);

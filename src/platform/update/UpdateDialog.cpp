@@ -1,5 +1,6 @@
 #include "platform/update/UpdateDialog.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 namespace quillet {
@@ -11,7 +12,14 @@ UpdateDialog::UpdateDialog(const UpdateAlert& alert, QWidget* parent) : QMessage
   setWindowTitle(QStringLiteral("Software Update"));
   const bool failed = alert.kind == UpdateAlert::Kind::CheckFailed || alert.kind == UpdateAlert::Kind::DownloadFailed;
   setIcon(failed ? QMessageBox::Warning : QMessageBox::Information);
+  // The texts carry what a feed or a server said: as markup, an image they name would be loaded (a FIFO
+  // blocks for good, /dev/zero fills memory). The informative label does not take the main label's
+  // format, and laying out rich text already loads its images, so every label is plain before it
+  // gets its text.
+  setTextFormat(Qt::PlainText);
   setText(alert.text);
+  setInformativeText(QStringLiteral(" "));
+  for (QLabel* label : findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
   setInformativeText(alert.informativeText);
   if (alert.offersDownload()) {
     download_ = addButton(QStringLiteral("Download"), QMessageBox::AcceptRole);

@@ -8,6 +8,8 @@
 #include <QNetworkRequest>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <functional>
+#include <utility>
 
 #include "platform/log/Logger.h"
 #include "platform/update/UpdateAlert.h"
@@ -17,7 +19,10 @@
 namespace quillet {
 namespace {
 
-constexpr const char* kTooLargeProperty = "quilletTooLarge";
+// Why we ended a transfer ourselves, kept on its reply for the report.
+constexpr const char* kRefusalProperty = "quilletRefusal";
+// What Qt may hold of an answer before we read it; we read as it comes, so memory stays near this.
+constexpr qint64 kReadBufferBytes = 64 * 1024;
 
 bool isWebURL(const QUrl& url) {
   return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
@@ -31,9 +36,18 @@ QNetworkRequest requestFor(const QUrl& url) {
   return request;
 }
 
+bool isRefused(const QNetworkReply& reply) { return reply.property(kRefusalProperty).isValid(); }
+
+// Ends the transfer, with `why` as its failure. Aborting may finish the reply at once, which reports.
+void refuse(QNetworkReply& reply, const QString& why) {
+  if (isRefused(reply)) return;
+  reply.setProperty(kRefusalProperty, why);
+  reply.abort();
+}
+
 // Why a finished reply is not a success, or empty when it is one.
 QString replyFailure(QNetworkReply& reply) {
-  if (reply.property(kTooLargeProperty).toBool()) return QStringLiteral("the answer is larger than allowed");
+  if (isRefused(reply)) return reply.property(kRefusalProperty).toString();
   if (reply.error() != QNetworkReply::NoError) return reply.errorString();
   const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
@@ -44,14 +58,35 @@ QString replyFailure(QNetworkReply& reply) {
   return QString();
 }
 
-// Aborts a transfer that grows past `limit`, so that a hostile or broken server cannot fill memory or disk.
-void capSize(QNetworkReply* reply, qint64 limit) {
-  QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, limit](qint64 received, qint64 total) {
-    if (received > limit || total > limit) {
-      reply->setProperty(kTooLargeProperty, true);
-      reply->abort();
+// Fetches `url`, whose answer may hold at most `limit` bytes, so that a hostile or broken server cannot
+// fill memory or disk: an answer announced larger is refused before any of its body is read, and Qt
+// keeps only a little of it at a time, for `drain` to take as it comes.
+QNetworkReply* fetch(QNetworkAccessManager& network, const QUrl& url, qint64 limit) {
+  QNetworkReply* reply = network.get(requestFor(url));
+  reply->setReadBufferSize(kReadBufferBytes);
+  QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, limit] {
+    bool known = false;
+    const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+    if (known && announced > limit) {
+      refuse(*reply, QStringLiteral("the server announces %1 bytes, more than the %2 allowed").arg(announced).arg(limit));
     }
   });
+  return reply;
+}
+
+// Hands what arrived to `sink`, a read buffer at a time, and refuses the answer once it passes `limit`
+// bytes after the `received` ones. The sink may refuse it too.
+void drain(QNetworkReply& reply, qint64 received, qint64 limit, const std::function<void(const QByteArray&)>& sink) {
+  while (!isRefused(reply) && reply.bytesAvailable() > 0) {
+    const QByteArray chunk = reply.read(kReadBufferBytes);
+    if (chunk.isEmpty()) return;
+    received += chunk.size();
+    if (received > limit) {
+      refuse(reply, QStringLiteral("the answer has more than the %1 bytes allowed").arg(limit));
+      return;
+    }
+    sink(chunk);
+  }
 }
 
 // A plain file name from the enclosure's address; nothing that could climb out of the folder or hide.
@@ -82,7 +117,15 @@ QString freePath(const QString& folder, const QString& name) {
 
 }  // namespace
 
-Updater::Updater(QObject* parent) : QObject(parent), currentVersion_(QStringLiteral(QUILLET_VERSION)) {}
+Updater::Updater(QObject* parent) : QObject(parent), currentVersion_(QStringLiteral(QUILLET_VERSION)) {
+  // Qt's transfer timeout only notices silence; a feed that trickles in must end too.
+  feedDeadline_.setSingleShot(true);
+  connect(&feedDeadline_, &QTimer::timeout, this, [this] {
+    if (!feedReply_) return;
+    refuse(*feedReply_, QStringLiteral("the whole feed did not arrive within %1 seconds")
+                            .arg(QString::number(limits_.feedDeadlineMs / 1000.0)));
+  });
+}
 
 Updater::~Updater() {
   // Nothing is reported from a dying updater.
@@ -127,6 +170,7 @@ void Updater::showAlert(const UpdateAlert& alert, const std::optional<AppcastIte
 void Updater::checkForUpdates() {
   if (isChecking()) {
     QLOG_DEBUG("an update check is already running; this request is dropped");
+    showAlert(UpdateAlert::checkRunning());
     return;
   }
   const bool usable = isWebURL(feedURL_) || (feedURL_.isLocalFile() && !feedURL_.toLocalFile().isEmpty());
@@ -136,18 +180,27 @@ void Updater::checkForUpdates() {
                    .arg(feedURL_.toString()));
     return;
   }
-  QNetworkReply* reply = network().get(requestFor(feedURL_));
+  feedBody_.clear();
+  QNetworkReply* reply = fetch(network(), feedURL_, limits_.feedBytes);
   feedReply_ = reply;
-  capSize(reply, kMaximumFeedBytes);
+  connect(reply, &QNetworkReply::readyRead, this, &Updater::feedReadyRead);
   connect(reply, &QNetworkReply::finished, this, &Updater::feedFinished);
+  feedDeadline_.start(limits_.feedDeadlineMs);
+}
+
+void Updater::feedReadyRead() {
+  if (!feedReply_) return;
+  drain(*feedReply_, feedBody_.size(), limits_.feedBytes, [this](const QByteArray& chunk) { feedBody_ += chunk; });
 }
 
 void Updater::feedFinished() {
   QNetworkReply* reply = feedReply_.data();
   if (!reply) return;
   reply->deleteLater();
+  feedDeadline_.stop();
+  feedReadyRead();
   const QString failure = replyFailure(*reply);
-  const QByteArray body = failure.isEmpty() ? reply->readAll() : QByteArray();
+  const QByteArray body = std::exchange(feedBody_, QByteArray());
   feedReply_ = nullptr;
   if (!failure.isEmpty()) {
     abortCheck(UpdateError::Code::FeedUnreachable,
@@ -204,7 +257,7 @@ void Updater::downloadUpdate(const AppcastItem& item) {
                      .arg(item.fileURL.toString()));
     return;
   }
-  if (item.contentLength > kMaximumDownloadBytes) {
+  if (item.contentLength > limits_.downloadBytes) {
     failDownload(UpdateError::Code::InvalidDownload,
                  QStringLiteral("the update announces %1 bytes, more than allowed").arg(item.contentLength));
     return;
@@ -220,18 +273,22 @@ void Updater::downloadUpdate(const AppcastItem& item) {
                  QStringLiteral("cannot write %1: %2").arg(downloadFile_->fileName(), downloadFile_->errorString()));
     return;
   }
-  QNetworkReply* reply = network().get(requestFor(item.fileURL));
+  QNetworkReply* reply = fetch(network(), item.fileURL, limits_.downloadBytes);
   downloadReply_ = reply;
-  capSize(reply, kMaximumDownloadBytes);
   connect(reply, &QNetworkReply::readyRead, this, &Updater::downloadReadyRead);
   connect(reply, &QNetworkReply::finished, this, &Updater::downloadEnded);
 }
 
+// Each piece goes to the file as it comes: the download is never held in memory.
 void Updater::downloadReadyRead() {
   if (!downloadReply_ || !downloadFile_) return;
-  const QByteArray chunk = downloadReply_->readAll();
-  downloadedBytes_ += chunk.size();
-  if (downloadFile_->write(chunk) != chunk.size()) downloadReply_->abort();
+  QNetworkReply& reply = *downloadReply_;
+  drain(reply, downloadedBytes_, limits_.downloadBytes, [this, &reply](const QByteArray& chunk) {
+    downloadedBytes_ += chunk.size();
+    if (downloadFile_->write(chunk) != chunk.size()) {
+      refuse(reply, QStringLiteral("cannot write %1: %2").arg(downloadFile_->fileName(), downloadFile_->errorString()));
+    }
+  });
 }
 
 void Updater::downloadEnded() {

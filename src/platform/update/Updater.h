@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 #include <memory>
 #include <optional>
@@ -55,6 +56,14 @@ class Updater : public QObject {
   static constexpr qint64 kMaximumFeedBytes = 4 * 1024 * 1024;
   static constexpr qint64 kMaximumDownloadBytes = 512LL * 1024 * 1024;
   static constexpr int kTransferTimeoutMs = 30000;
+  static constexpr int kFeedDeadlineMs = 30000;
+
+  // What a check or a download may take; tests set small ones.
+  struct Limits {
+    qint64 feedBytes = kMaximumFeedBytes;
+    qint64 downloadBytes = kMaximumDownloadBytes;
+    int feedDeadlineMs = kFeedDeadlineMs;  // the whole feed, however slowly it trickles in
+  };
 
   explicit Updater(QObject* parent = nullptr);
   ~Updater() override;
@@ -71,13 +80,16 @@ class Updater : public QObject {
   QString downloadFolder() const;
   void setDownloadFolder(const QString& folder) { downloadFolder_ = folder; }
 
+  const Limits& limits() const { return limits_; }
+  void setLimits(const Limits& limits) { limits_ = limits; }
+
   // Whether checks and downloads end with a dialog for the user; off unless set.
   void setShowsAlerts(bool shows) { showsAlerts_ = shows; }
   bool showsAlerts() const { return showsAlerts_; }
   // The dialog on screen, if any; a new alert replaces it.
   UpdateDialog* alertDialog() const;
 
-  // Fetches the feed and reports. A request while a check runs is dropped (logged).
+  // Fetches the feed and reports. A request while a check runs is dropped (logged, and said in an alert).
   void checkForUpdates();
   bool isChecking() const { return feedReply_ != nullptr; }
 
@@ -95,6 +107,7 @@ class Updater : public QObject {
   void downloadFinished(const QString& path);
 
  private:
+  void feedReadyRead();
   void feedFinished();
   void abortCheck(UpdateError::Code code, const QString& description);
   void downloadReadyRead();
@@ -109,11 +122,14 @@ class Updater : public QObject {
   QString downloadFolder_;
   QNetworkAccessManager* network_ = nullptr;
   QPointer<QNetworkReply> feedReply_;
+  QByteArray feedBody_;
+  QTimer feedDeadline_;
   QPointer<QNetworkReply> downloadReply_;
   std::unique_ptr<QSaveFile> downloadFile_;
   std::optional<AppcastItem> downloadItem_;
   qint64 downloadedBytes_ = 0;
   bool showsAlerts_ = false;
+  Limits limits_;
   QPointer<UpdateDialog> alertDialog_;
 };
 

@@ -88,5 +88,42 @@ TEST(AppcastTest, RefusesWhatIsNotAFeed) {
   EXPECT_TRUE(empty->items.isEmpty());
 }
 
+QByteArray nested(const QByteArray& text, int depth) {
+  return QByteArray("<b>").repeated(depth) + text + QByteArray("</b>").repeated(depth);
+}
+
+// A feed whose channel title holds its text `depth` elements deep, and its item's description as deep
+// as the bound allows.
+QByteArray nestedFeed(int depth) {
+  const int inItem = qMin(depth, Appcast::kMaximumDepth - 4);  // below rss, channel, item, description
+  return "<rss><channel><title>" + nested("deep", depth) + "</title><item><title>t</title><description>" +
+         nested("notes", inItem) + "</description></item></channel></rss>";
+}
+
+// Text is read in a loop, not by recursion, and a feed nested deeper than the bound is refused with
+// the reason, so that no feed can exhaust the stack.
+TEST(AppcastTest, RefusesAFeedNestedDeeperThanTheBound) {
+  // rss, channel and title stand above the nested elements.
+  const int deepest = Appcast::kMaximumDepth - 3;
+  struct Row {
+    int depth;
+    bool read;
+  } rows[] = {{0, true}, {deepest, true}, {deepest + 1, false}, {100000, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.depth);
+    QString error;
+    const auto feed = Appcast::parse(nestedFeed(row.depth), &error);
+    if (row.read) {
+      ASSERT_TRUE(feed) << error.toStdString();
+      EXPECT_EQ(feed->title, QStringLiteral("deep"));
+      ASSERT_EQ(feed->items.size(), 1);
+      EXPECT_EQ(feed->items[0].itemDescription, QStringLiteral("notes"));
+    } else {
+      EXPECT_FALSE(feed);
+      EXPECT_EQ(error, QStringLiteral("the feed is nested deeper than %1 elements").arg(Appcast::kMaximumDepth));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quillet

@@ -76,5 +76,43 @@ TEST(UpdateAlert, ADownloadTellsWhatWasCheckedAndWhatCouldNotBe) {
   }
 }
 
+// Text from a feed or a server is cut before it is shown, the cut marked: nothing from outside can
+// fill the dialog or hold it up while it is laid out.
+TEST(UpdateAlert, CutsTextFromOutsideAndMarksTheCut) {
+  const QString ellipsis(QChar(0x2026));
+  const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");  // two UTF-16 units
+  struct VersionRow {
+    const char* label;
+    QString version;
+    QString shown;
+  } versions[] = {
+      {"short", QStringLiteral("2.1"), QStringLiteral("2.1")},
+      {"at the bound", QString(64, QLatin1Char('9')), QString(64, QLatin1Char('9'))},
+      {"one past the bound", QString(65, QLatin1Char('9')), QString(63, QLatin1Char('9')) + ellipsis},
+      {"far past the bound", QString(5000, QLatin1Char('9')), QString(63, QLatin1Char('9')) + ellipsis},
+      {"a pair at the cut is not split", QString(62, QLatin1Char('1')) + face + QLatin1Char('x'),
+       QString(62, QLatin1Char('1')) + ellipsis},
+  };
+  for (const VersionRow& row : versions) {
+    SCOPED_TRACE(row.label);
+    AppcastItem item = release("9", "", 5);
+    item.displayVersionString = row.version;
+    EXPECT_EQ(UpdateAlert::shownVersion(item), row.shown);
+    EXPECT_EQ(UpdateAlert::updateAvailable(item, QStringLiteral("2.0")).text,
+              QStringLiteral("Version %1 is available").arg(row.shown));
+    EXPECT_EQ(UpdateAlert::downloaded(item, QStringLiteral("/d/q.tar.gz")).text,
+              QStringLiteral("Version %1 was downloaded").arg(row.shown));
+  }
+
+  const QString reason = QStringLiteral("the server answered 500 ") + QString(2000, QLatin1Char('x'));
+  for (const QString& description : {QStringLiteral("the feed is empty"), QString(300, QLatin1Char('r')), reason}) {
+    SCOPED_TRACE(description.size());
+    const UpdateError error{UpdateError::Code::FeedUnreachable, description};
+    const QString shown = description.size() <= 300 ? description : description.left(299) + ellipsis;
+    EXPECT_EQ(UpdateAlert::checkFailed(error).informativeText, shown);
+    EXPECT_EQ(UpdateAlert::downloadFailed(error).informativeText, shown);
+  }
+}
+
 }  // namespace
 }  // namespace quillet

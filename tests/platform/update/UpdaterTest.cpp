@@ -103,24 +103,43 @@ TEST_F(UpdaterTest, ReportsTheFeedThenTheVerdictOverFileAndLoopback) {
   EXPECT_EQ(updater.alertDialog(), nullptr) << "without alerts a check shows nothing";
 }
 
+// Also a feed that is too large, announced or not, or too slow: each is refused while the server
+// still sends, the one announced too large before any of its body.
 TEST_F(UpdaterTest, AbortsWhenTheFeedCannotBeHadOrRead) {
+  updater.setLimits({.feedDeadlineMs = 2000});
+  const QByteArray huge(Updater::kMaximumFeedBytes + 1, 'x');
   server.route(QStringLiteral("/portal"), {200, "<html><body>Sign in first</body></html>", "text/html"});
-  server.route(QStringLiteral("/huge"), {200, QByteArray(Updater::kMaximumFeedBytes + 1, 'x'), "text/xml"});
+  server.route(QStringLiteral("/huge"), {200, huge, "text/xml"});
+  server.route(QStringLiteral("/huge-unannounced"), {200, huge, "text/xml", LoopbackHttpServer::kNoLength});
+  LoopbackHttpServer::Response announced{200, {}, "text/xml", 500LL * 1024 * 1024};
+  announced.withholdBody = true;
+  server.route(QStringLiteral("/announced"), announced);
+  LoopbackHttpServer::Response slow{200, fixture("update/appcast.xml"), "application/rss+xml"};
+  slow.trickleMs = 100;
+  server.route(QStringLiteral("/slow"), slow);
   const QUrl refused(QStringLiteral("http://127.0.0.1:%1/appcast.xml").arg(LoopbackHttpServer::refusedPort()));
   struct Row {
     const char* what;
     QUrl feed;
     UpdateError::Code code;
+    const char* says;  // a part of the description
   } rows[] = {
-      {"refused port", refused, UpdateError::Code::FeedUnreachable},
-      {"404", server.url(QStringLiteral("/gone.xml")), UpdateError::Code::FeedUnreachable},
+      {"refused port", refused, UpdateError::Code::FeedUnreachable, "could not be loaded"},
+      {"404", server.url(QStringLiteral("/gone.xml")), UpdateError::Code::FeedUnreachable, "could not be loaded"},
       {"missing file", QUrl::fromLocalFile(test::homeDir() + QStringLiteral("/absent.xml")),
-       UpdateError::Code::FeedUnreachable},
-      {"not a feed", server.url(QStringLiteral("/portal")), UpdateError::Code::InvalidFeed},
-      {"too large", server.url(QStringLiteral("/huge")), UpdateError::Code::FeedUnreachable},
-      {"no address", QUrl(), UpdateError::Code::InvalidFeedURL},
-      {"ftp", QUrl(QStringLiteral("ftp://127.0.0.1/appcast.xml")), UpdateError::Code::InvalidFeedURL},
-      {"no host", QUrl(QStringLiteral("http:///appcast.xml")), UpdateError::Code::InvalidFeedURL},
+       UpdateError::Code::FeedUnreachable, "could not be loaded"},
+      {"not a feed", server.url(QStringLiteral("/portal")), UpdateError::Code::InvalidFeed, "cannot be read"},
+      {"too large", server.url(QStringLiteral("/huge")), UpdateError::Code::FeedUnreachable,
+       "the server announces 4194305 bytes, more than the 4194304 allowed"},
+      {"too large without a length", server.url(QStringLiteral("/huge-unannounced")),
+       UpdateError::Code::FeedUnreachable, "more than the 4194304 bytes allowed"},
+      {"announced too large, the body held back", server.url(QStringLiteral("/announced")),
+       UpdateError::Code::FeedUnreachable, "the server announces 524288000 bytes"},
+      {"trickling in", server.url(QStringLiteral("/slow")), UpdateError::Code::FeedUnreachable,
+       "the whole feed did not arrive within 2 seconds"},
+      {"no address", QUrl(), UpdateError::Code::InvalidFeedURL, "is not an http"},
+      {"ftp", QUrl(QStringLiteral("ftp://127.0.0.1/appcast.xml")), UpdateError::Code::InvalidFeedURL, "is not an http"},
+      {"no host", QUrl(QStringLiteral("http:///appcast.xml")), UpdateError::Code::InvalidFeedURL, "is not an http"},
   };
   for (const Row& row : rows) {
     delegate = RecordingDelegate();
@@ -128,7 +147,8 @@ TEST_F(UpdaterTest, AbortsWhenTheFeedCannotBeHadOrRead) {
     EXPECT_EQ(delegate.reports, QStringList{QStringLiteral("aborted")}) << row.what;
     ASSERT_TRUE(delegate.error) << row.what;
     EXPECT_EQ(delegate.error->code, row.code) << row.what;
-    EXPECT_FALSE(delegate.error->description.isEmpty()) << row.what;
+    EXPECT_TRUE(delegate.error->description.contains(QLatin1String(row.says)))
+        << row.what << ": " << delegate.error->description.toStdString();
   }
 }
 
@@ -196,7 +216,13 @@ TEST_F(UpdaterTest, DownloadOnlyFetchesIntoAPrivateFileThatIsNeverExecutable) {
 TEST_F(UpdaterTest, AFailedDownloadIsReportedAndLeavesNoFile) {
   QTemporaryDir folder;
   updater.setDownloadFolder(folder.path());
+  updater.setLimits({.downloadBytes = 64 * 1024});
   server.route(QStringLiteral("/short.tar.gz"), {200, "only part"});
+  server.route(QStringLiteral("/unannounced.tar.gz"),
+               {200, QByteArray(100 * 1024, 'u'), "application/octet-stream", LoopbackHttpServer::kNoLength});
+  LoopbackHttpServer::Response announced{200, {}, "application/octet-stream", 600LL * 1024 * 1024};
+  announced.withholdBody = true;
+  server.route(QStringLiteral("/announced.tar.gz"), announced);
   struct Row {
     const char* what;
     QUrl url;
@@ -211,8 +237,12 @@ TEST_F(UpdaterTest, AFailedDownloadIsReportedAndLeavesNoFile) {
        UpdateError::Code::DownloadFailed},
       {"a local program", QUrl::fromLocalFile(QStringLiteral("/bin/sh")), -1, UpdateError::Code::InvalidDownload},
       {"no address", QUrl(), -1, UpdateError::Code::InvalidDownload},
-      {"announced too large", server.url(QStringLiteral("/short.tar.gz")), Updater::kMaximumDownloadBytes + 1,
+      {"announced too large in the feed", server.url(QStringLiteral("/short.tar.gz")), 64 * 1024 + 1,
        UpdateError::Code::InvalidDownload},
+      {"announced too large by the server, the body held back", server.url(QStringLiteral("/announced.tar.gz")), -1,
+       UpdateError::Code::DownloadFailed},
+      {"larger than allowed without a length", server.url(QStringLiteral("/unannounced.tar.gz")), -1,
+       UpdateError::Code::DownloadFailed},
   };
   for (const Row& row : rows) {
     delegate = RecordingDelegate();

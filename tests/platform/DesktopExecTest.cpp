@@ -1,6 +1,7 @@
 #include "platform/desktop/DesktopExec.h"
 
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -114,6 +115,25 @@ TEST(DesktopExecTest, TheProgramMustBeThere) {
       EXPECT_TRUE(parsed.command->program.endsWith(c.program.section('/', -2))) << parsed.command->program.toStdString();
     }
   }
+}
+
+// A terminal program is started in the desktop's terminal, its words after -e.
+TEST(DesktopExecTest, ATerminalProgramRunsInTheTerminal) {
+  DesktopEntry entry;
+  entry.exec = QStringLiteral("sh -c \"echo hi\"");
+  entry.terminal = true;
+  const auto parsed = DesktopExec::commandFor(entry);
+  if (QStandardPaths::findExecutable(QStringLiteral("x-terminal-emulator")).isEmpty()) {
+    ASSERT_FALSE(parsed.command);
+    EXPECT_TRUE(parsed.error.contains(QStringLiteral("no terminal is installed")));
+    return;
+  }
+  ASSERT_TRUE(parsed.command) << parsed.error.toStdString();
+  EXPECT_TRUE(parsed.command->program.endsWith(QStringLiteral("/x-terminal-emulator")));
+  ASSERT_EQ(parsed.command->arguments.size(), 4);
+  EXPECT_EQ(parsed.command->arguments[0], QStringLiteral("-e"));
+  EXPECT_TRUE(parsed.command->arguments[1].endsWith(QStringLiteral("/sh")));
+  EXPECT_EQ(parsed.command->arguments.mid(2), (QStringList{QStringLiteral("-c"), QStringLiteral("echo hi")}));
 }
 
 // The real workspace refuses a launch that cannot work, before anything is started.

@@ -1,7 +1,9 @@
 #include "platform/desktop/DesktopExec.h"
 
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "platform/desktop/ApplicationRegistry.h"
@@ -35,6 +37,11 @@ TEST(DesktopExecTest, ExecLinesBecomeWordsByTheDesktopEntryRules) {
       // \s is a space of the string, so it separates words like any other.
       {R"(prog a\sb)", {"prog", "a", "b"}},
       {R"(sh -c "echo hi; exit")", {"sh", "-c", "echo hi; exit"}},
+      // Inside quotes a field code stays inside its one word.
+      {R"(prog "%c")", {"prog", "Editor"}},
+      {R"(prog "--name=%c" "%k")", {"prog", "--name=Editor", "/apps/ed.desktop"}},
+      {R"(prog "50%%")", {"prog", "50%"}},
+      {R"(prog "%f" "%U")", {"prog"}},
       // Refused, never guessed at: a shell would give these another meaning.
       {"", {}, "names no program"},
       {"%f", {}, "names no program"},
@@ -48,6 +55,9 @@ TEST(DesktopExecTest, ExecLinesBecomeWordsByTheDesktopEntryRules) {
       {"prog %z", {}, "unknown field code %z"},
       {"prog 100%", {}, "lone %"},
       {"prog x%i", {}, "%i inside a word"},
+      {R"(prog "%i")", {}, "%i inside a word"},
+      {R"(prog "%")", {}, "lone %"},
+      {R"(prog "%z")", {}, "unknown field code %z"},
       {R"(prog \q)", {}, "unknown escape"},
       {R"(prog "\\q")", {}, "unknown escape"},
   };
@@ -76,6 +86,7 @@ TEST(DesktopExecTest, TheProgramMustBeThere) {
     QString exec;
     QString program;  // empty: refused
     const char* error = "";
+    QString tryExec = {};
   };
   const Case cases[] = {
       {QStringLiteral("sh -c true"), QStringLiteral("/bin/sh")},
@@ -85,11 +96,15 @@ TEST(DesktopExecTest, TheProgramMustBeThere) {
       {plain, {}, "is not installed"},
       {QStringLiteral("bin/sh"), {}, "relative path"},
       {QString(), {}, "no Exec line"},
+      {QStringLiteral("sh -c true"), {}, "TryExec program /nonexistent is not installed", QStringLiteral("/nonexistent")},
+      {QStringLiteral("sh -c true"), {}, "TryExec program quillet-no-such-program-x", QStringLiteral("quillet-no-such-program-x")},
+      {QStringLiteral("sh -c true"), QStringLiteral("/bin/sh"), "", QStringLiteral("sh")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.exec.toStdString());
     DesktopEntry entry;
     entry.exec = c.exec;
+    entry.tryExec = c.tryExec;
     const auto parsed = DesktopExec::commandFor(entry);
     if (c.program.isEmpty()) {
       EXPECT_FALSE(parsed.command);
@@ -100,6 +115,25 @@ TEST(DesktopExecTest, TheProgramMustBeThere) {
       EXPECT_TRUE(parsed.command->program.endsWith(c.program.section('/', -2))) << parsed.command->program.toStdString();
     }
   }
+}
+
+// A terminal program is started in the desktop's terminal, its words after -e.
+TEST(DesktopExecTest, ATerminalProgramRunsInTheTerminal) {
+  DesktopEntry entry;
+  entry.exec = QStringLiteral("sh -c \"echo hi\"");
+  entry.terminal = true;
+  const auto parsed = DesktopExec::commandFor(entry);
+  if (QStandardPaths::findExecutable(QStringLiteral("x-terminal-emulator")).isEmpty()) {
+    ASSERT_FALSE(parsed.command);
+    EXPECT_TRUE(parsed.error.contains(QStringLiteral("no terminal is installed")));
+    return;
+  }
+  ASSERT_TRUE(parsed.command) << parsed.error.toStdString();
+  EXPECT_TRUE(parsed.command->program.endsWith(QStringLiteral("/x-terminal-emulator")));
+  ASSERT_EQ(parsed.command->arguments.size(), 4);
+  EXPECT_EQ(parsed.command->arguments[0], QStringLiteral("-e"));
+  EXPECT_TRUE(parsed.command->arguments[1].endsWith(QStringLiteral("/sh")));
+  EXPECT_EQ(parsed.command->arguments.mid(2), (QStringList{QStringLiteral("-c"), QStringLiteral("echo hi")}));
 }
 
 // The real workspace refuses a launch that cannot work, before anything is started.
@@ -133,6 +167,31 @@ TEST(DesktopExecTest, TheWorkspaceRefusesALaunchThatCannotWork) {
     EXPECT_TRUE(why.contains(QString::fromUtf8(c.reason))) << why.toStdString();
     EXPECT_TRUE(log.contains("cannot launch " + std::string(c.id)));
   }
+}
+
+// A name that reads as shell words must reach the program as the one argument the Exec line gave
+// it, in the folder Path= names, and nothing else may run.
+TEST(DesktopExecTest, TheWorkspaceRunsTheWordsItChecked) {
+  QTemporaryDir apps, work;
+  ApplicationRegistry registry({apps.path()});
+  ScopedShared<ApplicationRegistry> shared(registry);
+  const QString log = work.filePath("argv.log");
+  const QString argvlog = work.filePath("argvlog");
+  test::writeFile(argvlog, QStringLiteral("#!/bin/sh\npwd > '%1.tmp'\nfor a; do printf '[%s]\\n' \"$a\" >> '%1.tmp'; done\n"
+                                          "mv '%1.tmp' '%1'\n").arg(log).toUtf8());
+  QFile::setPermissions(argvlog, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  test::writeFile(apps.filePath("org.example.Evil.desktop"),
+                  QStringLiteral("[Desktop Entry]\nType=Application\nName=Evil\" ; touch pwned ; \"\n"
+                                 "Exec=%1 \"%c\" %U\nPath=%2\n").arg(argvlog, work.path()).toUtf8());
+  Workspace workspace;
+  QString why;
+  ASSERT_TRUE(workspace.launchApplication(QStringLiteral("org.example.Evil"), &why)) << why.toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(log); }, 5000));
+  QFile file(log);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), (work.path() + "\n[Evil\" ; touch pwned ; \"]\n").toUtf8());
+  EXPECT_FALSE(QFile::exists(work.filePath("pwned")));
+  EXPECT_FALSE(QFile::exists(QStringLiteral("pwned")));
 }
 
 }  // namespace

@@ -99,6 +99,9 @@ std::optional<DesktopEntry> ApplicationRegistry::parseDesktopFile(const QString&
     else if (key == QLatin1String("Icon")) entry.icon = value;
     else if (key == QLatin1String("StartupWMClass")) entry.startupWMClass = value;
     else if (key == QLatin1String("Exec")) exec = value;
+    else if (key == QLatin1String("TryExec")) entry.tryExec = value;
+    else if (key == QLatin1String("Path")) entry.workingDirectory = value;
+    else if (key == QLatin1String("Terminal")) entry.terminal = value == QLatin1String("true");
     else if (key == QLatin1String("Type")) type = value;
     else if (key == QLatin1String("Hidden")) hidden = value == QLatin1String("true");
   }

@@ -21,6 +21,9 @@ struct DesktopEntry {
   QString startupWMClass;  // StartupWMClass=
   QString executable;      // basename of the program Exec= runs
   QString exec;            // Exec= as written
+  QString tryExec;         // TryExec=: a program that must be there for the entry to start
+  QString workingDirectory;  // Path=
+  bool terminal = false;   // Terminal=true: the program runs in a terminal
 };
 
 // The installed applications, from the .desktop files in the XDG application folders

@@ -48,12 +48,39 @@ DesktopExec::Parsed DesktopExec::parse(const QString& exec, const QString& name,
   QStringList words;
   QString word;
   bool inWord = false;
+  bool hadFileCode = false;  // a word that is empty only because no file was given is dropped
+  const auto endWord = [&] {
+    if (inWord && !(word.isEmpty() && hadFileCode)) words << word;
+    word.clear();
+    inWord = false;
+    hadFileCode = false;
+  };
+  // A field code adds its text to the word it stands in, inside quotes or not, and never makes
+  // more than one word of it: the command is run as these words, never read again by anything.
+  // Returns an error, or an empty string.
+  const auto expandCode = [&](QChar code, bool quoted) -> QString {
+    switch (code.unicode()) {
+      case '%': word += QLatin1Char('%'); break;
+      // Started without files or URLs, and the deprecated codes stand for nothing.
+      case 'f': case 'F': case 'u': case 'U': case 'd': case 'D': case 'n': case 'N': case 'v': case 'm':
+        hadFileCode = true;
+        break;
+      case 'c': word += name; break;
+      case 'k': word += desktopFile; break;
+      case 'i':
+        // A word of its own: "--icon" and the icon, or nothing without one.
+        if (quoted || !word.isEmpty()) return QStringLiteral("the Exec line has %i inside a word");
+        if (!icon.isEmpty()) words << QStringLiteral("--icon") << icon;
+        inWord = false;
+        break;
+      default: return QStringLiteral("the Exec line has an unknown field code %") + code;
+    }
+    return {};
+  };
   for (qsizetype i = 0; i < text->size(); ++i) {
     const QChar c = text->at(i);
     if (c == QLatin1Char(' ')) {
-      if (inWord) words << word;
-      word.clear();
-      inWord = false;
+      endWord();
       continue;
     }
     inWord = true;
@@ -71,56 +98,71 @@ DesktopExec::Parsed DesktopExec::parse(const QString& exec, const QString& name,
         }
         if (q == QLatin1Char('`') || q == QLatin1Char('$'))
           return fail(QStringLiteral("the Exec line has an unescaped ") + q + QStringLiteral(" in quotes"));
+        if (q == QLatin1Char('%')) {
+          if (i + 1 >= text->size() || text->at(i + 1) == QLatin1Char('"'))
+            return fail(QStringLiteral("the Exec line ends in a lone %"));
+          if (const QString error = expandCode(text->at(++i), true); !error.isEmpty()) return fail(error);
+          continue;
+        }
         word += q;
       }
       continue;
     }
     if (c == QLatin1Char('%')) {
       if (i + 1 >= text->size()) return fail(QStringLiteral("the Exec line ends in a lone %"));
-      const QChar code = text->at(++i);
-      switch (code.unicode()) {
-        case '%': word += QLatin1Char('%'); break;
-        // Started without files or URLs, and the deprecated codes stand for nothing.
-        case 'f': case 'F': case 'u': case 'U': case 'd': case 'D': case 'n': case 'N': case 'v': case 'm': break;
-        case 'c': word += name; break;
-        case 'k': word += desktopFile; break;
-        case 'i':
-          // A word of its own: "--icon" and the icon, or nothing without one.
-          if (!word.isEmpty()) return fail(QStringLiteral("the Exec line has %i inside a word"));
-          if (!icon.isEmpty()) words << QStringLiteral("--icon") << icon;
-          inWord = false;
-          break;
-        default: return fail(QStringLiteral("the Exec line has an unknown field code %") + code);
-      }
-      // A word that held only a field code for files is dropped, not passed on empty.
-      if (word.isEmpty() && QStringView(u"fFuUdDnNvmi").contains(code)) inWord = false;
+      if (const QString error = expandCode(text->at(++i), false); !error.isEmpty()) return fail(error);
       continue;
     }
     if (isReserved(c)) return fail(QStringLiteral("the Exec line has an unquoted ") + c);
     word += c;
   }
-  if (inWord) words << word;
+  endWord();
   if (words.isEmpty() || words.front().isEmpty()) return fail(QStringLiteral("the Exec line names no program"));
   Command command{words.front(), words.mid(1)};
   return {command, {}};
 }
 
+namespace {
+
+// A program named by an absolute path must be an executable file there; a bare name is searched
+// in PATH. Empty when it is not there.
+std::optional<QString> findProgram(const QString& program, QString* whyNot) {
+  if (program.contains(QLatin1Char('/'))) {
+    const QFileInfo info(program);
+    if (!info.isAbsolute()) {
+      *whyNot = QStringLiteral("the Exec line names the program by a relative path: ") + program;
+      return std::nullopt;
+    }
+    if (info.isFile() && info.isExecutable()) return info.absoluteFilePath();
+  } else if (QString found = QStandardPaths::findExecutable(program); !found.isEmpty()) {
+    return found;
+  }
+  *whyNot = QStringLiteral("the program ") + program + QStringLiteral(" is not installed");
+  return std::nullopt;
+}
+
+}  // namespace
+
 DesktopExec::Parsed DesktopExec::commandFor(const DesktopEntry& entry) {
   if (entry.exec.trimmed().isEmpty()) return {std::nullopt, QStringLiteral("its desktop file has no Exec line")};
+  QString why;
+  // TryExec names what must be installed for the entry to be of use at all.
+  if (!entry.tryExec.isEmpty() && !findProgram(entry.tryExec, &why))
+    return {std::nullopt, QStringLiteral("its TryExec program ") + entry.tryExec + QStringLiteral(" is not installed")};
   Parsed parsed = parse(entry.exec, entry.name, entry.icon, entry.path);
   if (!parsed.command) return parsed;
-  const QString program = parsed.command->program;
-  QString found;
-  if (program.contains(QLatin1Char('/'))) {
-    if (!QFileInfo(program).isAbsolute())
-      return {std::nullopt, QStringLiteral("the Exec line names the program by a relative path: ") + program};
-    const QFileInfo info(program);
-    if (info.isFile() && info.isExecutable()) found = info.absoluteFilePath();
-  } else {
-    found = QStandardPaths::findExecutable(program);
+  const auto found = findProgram(parsed.command->program, &why);
+  if (!found) return {std::nullopt, why};
+  parsed.command->program = *found;
+  if (entry.terminal) {
+    // Debian's terminal alternative takes the command after -e as its words, unlike some
+    // terminals' own -e, which reads one string.
+    const auto terminal = findProgram(QStringLiteral("x-terminal-emulator"), &why);
+    if (!terminal) return {std::nullopt, QStringLiteral("it runs in a terminal and no terminal is installed")};
+    parsed.command->arguments.prepend(parsed.command->program);
+    parsed.command->arguments.prepend(QStringLiteral("-e"));
+    parsed.command->program = *terminal;
   }
-  if (found.isEmpty()) return {std::nullopt, QStringLiteral("the program ") + program + QStringLiteral(" is not installed")};
-  parsed.command->program = found;
   return parsed;
 }
 

@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 
 #include "platform/desktop/ApplicationRegistry.h"
 #include "platform/desktop/DesktopExec.h"
@@ -36,16 +36,20 @@ bool Workspace::launchApplication(const QString& desktopID, QString* whyNot) {
   };
   const auto entry = ApplicationRegistry::shared().entry(desktopID);
   if (!entry) return refuse(QStringLiteral("it is not installed (no desktop file)"));
-  // gio starts the program of a line it cannot parse as nothing and still succeeds, so the line
-  // is read here first: a launch that cannot work is refused with its reason.
   const DesktopExec::Parsed parsed = DesktopExec::commandFor(*entry);
   if (!parsed.command) return refuse(parsed.error);
-  // gio also knows Terminal=, Path= and D-Bus activation; it runs the Exec= line word by word.
-  const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
-  const bool started = gio.isEmpty()
-                           ? QProcess::startDetached(parsed.command->program, parsed.command->arguments)
-                           : QProcess::startDetached(gio, {QStringLiteral("launch"), entry->path});
-  if (!started) return refuse(QStringLiteral("the program could not be started"));
+  // The words read and checked here are the words that run: handing the desktop file to another
+  // launcher would have it read the line again by rules of its own (field codes inside quotes
+  // expanded and split again, TryExec failing after the launch was reported as started).
+  QProcess process;
+  process.setProgram(parsed.command->program);
+  process.setArguments(parsed.command->arguments);
+  if (!entry->workingDirectory.isEmpty()) {
+    if (!QFileInfo(entry->workingDirectory).isDir())
+      return refuse(QStringLiteral("its working folder ") + entry->workingDirectory + QStringLiteral(" does not exist"));
+    process.setWorkingDirectory(entry->workingDirectory);
+  }
+  if (!process.startDetached()) return refuse(QStringLiteral("the program could not be started"));
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "context/ScriptFolder.h"
 #include "context/ScriptManager.h"
+#include "platform/foundation/PrivateFolder.h"
 #include "platform/log/Logger.h"
 #include "store/URLProvider.h"
 
@@ -36,7 +37,7 @@ void ScriptInstaller::installBundledScripts() {
   const QString folder = scriptsFolder();
   if (!QFileInfo::exists(folder)) {
     QLOG_INFO("Creating scripts folder");
-    if (!QDir().mkpath(folder)) QLOG_ERROR("cannot create the scripts folder {}", folder);
+    if (!PrivateFolder::make(folder)) QLOG_ERROR("cannot create the scripts folder {}", folder);
   }
   const auto shipped = scriptSourceURLsAtURL(QUrl::fromLocalFile(bundledFolder()));
   QLOG_INFO("installing {} scripts to {}...", shipped.size(), QUrl::fromLocalFile(folder).toString());

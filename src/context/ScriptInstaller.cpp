@@ -6,6 +6,7 @@
 
 #include "context/ScriptFolder.h"
 #include "context/ScriptManager.h"
+#include "platform/foundation/PrivateFolder.h"
 #include "platform/log/Logger.h"
 #include "store/URLProvider.h"
 
@@ -49,7 +50,7 @@ ScriptInstaller::Report ScriptInstaller::installBundledScripts() {
   const QString folder = scriptsFolder();
   if (!QFileInfo::exists(folder)) {
     QLOG_INFO("Creating scripts folder");
-    if (!QDir().mkpath(folder)) QLOG_ERROR("cannot create the scripts folder {}", folder);
+    if (!PrivateFolder::make(folder)) QLOG_ERROR("cannot create the scripts folder {}", folder);
   }
   const QString bundled = bundledFolder();
   if (!QFileInfo(bundled).isDir()) {

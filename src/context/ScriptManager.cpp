@@ -9,6 +9,7 @@
 #include "platform/desktop/ApplicationRegistry.h"
 #include "platform/foundation/AtomicWrite.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/PrivateFolder.h"
 #include "platform/foundation/Shared.h"
 #include "platform/log/Logger.h"
 #include "platform/workspace/ApplicationIdentity.h"
@@ -82,7 +83,7 @@ void ScriptManager::createScript(const QString& bundleID) {
   if (QFileInfo::exists(path)) {
     QLOG_INFO("{} already has a script; keeping it", bundleID);
   } else {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    PrivateFolder::make(QFileInfo(path).absolutePath());
     QString error;
     if (!AtomicWrite::writeFile(path, scriptTemplate(bundleID), &error)) QLOG_ERROR("cannot write {}: {}", path, error);
   }

@@ -41,9 +41,11 @@ std::optional<std::string> GroupDefaults::dataForKey(const char* key, std::strin
     return std::nullopt;
   };
   if (problem) problem->clear();
-  FdClose file{::open(path_.c_str(), O_RDONLY | O_CLOEXEC)};
+  // Never through a link, and a pipe must not hold the file manager's thread.
+  FdClose file{::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)};
   if (file.fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+    if (errno == ELOOP) return fail(path_ + ": a symbolic link; it is not followed");
     return fail(path_ + ": " + std::strerror(errno));
   }
   struct stat st {};

@@ -10,6 +10,7 @@
 
 #include "platform/desktop/SingleInstance.h"
 #include "platform/foundation/HomeFolder.h"
+#include "platform/foundation/PrivateFolder.h"
 #include "platform/log/Logger.h"
 #include "platform/foundation/Resources.h"
 #include "shell/AppDelegate.h"
@@ -100,7 +101,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const QString storage = quillet::URLProvider::appStorageURL().toLocalFile();
-  if (!QDir().mkpath(storage)) QLOG_ERROR("cannot create the storage folder {}", storage);
+  if (!quillet::PrivateFolder::make(storage)) QLOG_ERROR("cannot create the storage folder {}", storage);
 
   quillet::SingleInstance instance(QString::fromLatin1(quillet::SingleInstance::kServiceName),
                                    QDBusConnection::sessionBus(), lockFile(storage));
@@ -118,6 +119,7 @@ int main(int argc, char** argv) {
       break;
   }
   QLOG_INFO("Quillet {} starting; storage folder {}", QUILLET_VERSION, storage);
+  quillet::PrivateFolder::tighten(storage);
 
   quillet::StoreStartupCheck storeCheck({&askToRetry, [](const QString& text) { tell(text); }});
   if (!storeCheck.run()) return 1;

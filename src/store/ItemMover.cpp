@@ -43,7 +43,7 @@ bool copyEntry(const QFileInfo& source, const QString& target, bool skipUnreadab
     return false;
   }
   if (source.isDir()) {
-    if (FileSystem::current().mkdir(encoded(target).constData(), 0755) != 0) {
+    if (FileSystem::current().mkdir(encoded(target).constData(), 0700) != 0) {
       *error = QStringLiteral("cannot create %1: %2").arg(target, systemError());
       return false;
     }

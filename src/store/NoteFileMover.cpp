@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <cstdio>
 
+#include "platform/foundation/PrivateFolder.h"
 #include "platform/foundation/Shared.h"
 #include "platform/foundation/UserDefaults.h"
 #include "store/ItemMover.h"
@@ -41,7 +42,7 @@ bool NoteFileMover::moveNoteFiles() const {
     return true;
   }
   const QString storage = URLProvider::appStorageURL().toLocalFile();
-  if (!QDir().mkpath(storage)) {
+  if (!PrivateFolder::make(storage)) {
     printLine(QStringLiteral("The storage folder “%1” couldn’t be created.").arg(storage));
     return false;
   }

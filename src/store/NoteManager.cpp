@@ -10,6 +10,7 @@
 #include "platform/foundation/AtomicWrite.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/PrivateFolder.h"
 #include "platform/foundation/Resources.h"
 #include "platform/foundation/Shared.h"
 #include "platform/foundation/UserDefaults.h"
@@ -94,7 +95,7 @@ QString NoteManager::newNoteNumberSuffix() const {
 void NoteManager::createNotesFolderIfNeeded() {
   const QString folder = notesFolderPath();
   if (somethingAt(folder)) return;
-  if (!QDir().mkpath(folder)) QLOG_ERROR("createNotesFolderIfNeeded(): cannot create {}: {}", folder, systemError());
+  if (!PrivateFolder::make(folder)) QLOG_ERROR("createNotesFolderIfNeeded(): cannot create {}: {}", folder, systemError());
 }
 
 bool NoteManager::copyWelcomePackage(const QString& destination) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/foundation/AtomicWrite.h"
+#include "platform/foundation/PrivateFolder.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Resources.h"
 #include "platform/log/Logger.h"
@@ -29,7 +30,7 @@ std::optional<Plist> Plist::named(const QString& name) {
 
   // The storage folder may not exist yet on a first launch; make it before copying into it.
   const QString folder = QFileInfo(*destination).absolutePath();
-  if (!QDir().mkpath(folder)) {
+  if (!PrivateFolder::make(folder)) {
     std::printf("Unable to copy file. ERROR: cannot create the folder %s\n", qPrintable(folder));
     return std::nullopt;
   }

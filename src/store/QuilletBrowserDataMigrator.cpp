@@ -1,5 +1,6 @@
 #include "store/QuilletBrowserDataMigrator.h"
 
+#include "platform/foundation/PrivateFolder.h"
 #include "store/QuilletManager.h"
 
 #include <QDir>
@@ -161,7 +162,7 @@ QuilletBrowserDataMigrator::Outcome QuilletBrowserDataMigrator::moveOldNote(cons
       QLOG_ERROR("a note named {} already exists at {}; the older one stays at {}", old.name(), newPath, oldPath);
       return Outcome::Skipped;
     }
-    QDir().mkpath(QFileInfo(newPath).absolutePath());
+    PrivateFolder::make(QFileInfo(newPath).absolutePath());
     QString error;
     if (!ItemMover::moveItem(oldPath, newPath, &error)) {
       QLOG_ERROR("{}", error);

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/foundation/AtomicWrite.h"
+#include "platform/foundation/PrivateFolder.h"
 #include "platform/foundation/Shared.h"
 #include "platform/log/Logger.h"
 #include "platform/text/RTFD.h"
@@ -43,7 +44,26 @@ QString folderPath(const QUrl& directoryURL) {
 // such a name onto another note's file ("a/../b" is "b", "x/./y" is "x/y"), or fail on a missing
 // folder. Resolving them here instead would hand a stored "a/../b" note the text of "b", and let
 // deleting the one remove the other.
-std::optional<QUrl> locationIn(const QString& folder, const QString& relative) {
+// Whether the folders from `base` (the notes folder itself) down to the one holding `path` are real
+// folders: a link among them would have the note read and written wherever it leads. Folders that
+// are not there yet are no links; the note's own place is the reader's and writer's to judge.
+bool reachedWithoutLinks(const QString& base, const QString& path) {
+  QString at = base.endsWith(QLatin1Char('/')) ? base.chopped(1) : base;
+  const QStringList below = path.mid(base.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+  for (qsizetype i = -1; i < below.size() - 1; ++i) {
+    if (i >= 0) at += QLatin1Char('/') + below.at(i);
+    struct stat st {};
+    if (::lstat(QFile::encodeName(at).constData(), &st) != 0) return true;
+    if (S_ISLNK(st.st_mode)) {
+      QLOG_ERROR("{} is a symbolic link; notes are not read or written through it", at);
+      return false;
+    }
+  }
+  return true;
+}
+
+// `folder` lies in the notes folder `base`.
+std::optional<QUrl> locationIn(const QString& base, const QString& folder, const QString& relative) {
   if (relative.isEmpty()) {
     QLOG_ERROR("a note needs a non-empty name");
     return std::nullopt;
@@ -60,7 +80,9 @@ std::optional<QUrl> locationIn(const QString& folder, const QString& relative) {
     }
     component = RTFFileManager::fittingComponent(component);
   }
-  return QUrl::fromLocalFile(folder + components.join(QLatin1Char('/')));
+  const QString path = folder + components.join(QLatin1Char('/'));
+  if (!reachedWithoutLinks(base, path)) return std::nullopt;
+  return QUrl::fromLocalFile(path);
 }
 
 // The flat layout's relative name: no slash, so the file lies in the application folder.
@@ -117,19 +139,20 @@ std::optional<QUrl> RTFFileManager::fileURLFor(const QString& bundleID, const QS
 }
 
 std::optional<QUrl> RTFFileManager::flatFileURLFor(const QString& bundleID, const QString& docID) const {
-  return locationIn(appFolderPath(bundleID), flatName(docID));
+  return locationIn(folderPath(URLProvider::quilletStorageURL()), appFolderPath(bundleID), flatName(docID));
 }
 
 std::optional<QUrl> RTFFileManager::hierarchalFileURLFor(const QString& bundleID, const QString& docID) const {
   const QString d = URLtoPathConverter::isFinderBundleID(bundleID) ? URLtoPathConverter::posixPathFromHfsPath(docID)
                                                                    : docID;
-  return locationIn(appFolderPath(bundleID), URLtoPathConverter::hierarchalStringFor(bundleID, d));
+  return locationIn(folderPath(URLProvider::quilletStorageURL()), appFolderPath(bundleID),
+                    URLtoPathConverter::hierarchalStringFor(bundleID, d));
 }
 
 void RTFFileManager::createAppContainerFolderFor(const QString& bundleID) const {
   const QString folder = appFolderPath(bundleID);
   if (QFileInfo::exists(folder)) return;
-  if (!QDir().mkpath(folder)) QLOG_ERROR("cannot create the folder {}: {}", folder, QString::fromLocal8Bit(std::strerror(errno)));
+  if (!PrivateFolder::make(folder)) QLOG_ERROR("cannot create the folder {}: {}", folder, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 bool RTFFileManager::createFileFor(const QString& bundleID, const QString& docID, const AttributedString& content) const {
@@ -143,7 +166,7 @@ bool RTFFileManager::createFileFor(const QString& bundleID, const QString& docID
   }
   // Only the folders above the note: a folder at the note's own place would look like an
   // existing note if the write below failed.
-  if (QDir().mkpath(QFileInfo(path).absolutePath())) {
+  if (PrivateFolder::make(QFileInfo(path).absolutePath())) {
     QLOG_INFO("created file at {}", location->toString());
   } else {
     QLOG_ERROR("cannot create the folders of {}: {}", path, QString::fromLocal8Bit(std::strerror(errno)));
@@ -254,19 +277,20 @@ void RTFFileManager::removeStaleTemporaries() {
 }
 
 std::optional<QUrl> RTFFileManager::oldFileURLForBundleID(const QString& bundleID, const QString& docID) const {
-  const auto location = locationIn(appFolderPath(bundleID, URLProvider::oldQuilletStorageURL()), flatName(docID));
+  const auto location = locationIn(folderPath(URLProvider::oldQuilletStorageURL()),
+                                   appFolderPath(bundleID, URLProvider::oldQuilletStorageURL()), flatName(docID));
   printLine(QStringLiteral("fileURL = ") + (location ? location->toString() : QStringLiteral("(none)")));
   return location;
 }
 
 std::optional<QUrl> RTFFileManager::rtfFileURLForNoteWithNamed(const QString& name) const {
   if (name.contains(QLatin1Char('/'))) return std::nullopt;
-  return locationIn(folderPath(URLProvider::noteStorageURL()), name);
+  return locationIn(folderPath(URLProvider::noteStorageURL()), folderPath(URLProvider::noteStorageURL()), name);
 }
 
 std::optional<QUrl> RTFFileManager::oldRTFFileURLForNoteWithNamed(const QString& name) const {
   if (name.contains(QLatin1Char('/'))) return std::nullopt;
-  return locationIn(folderPath(URLProvider::oldNoteStorageURL()), name);
+  return locationIn(folderPath(URLProvider::oldNoteStorageURL()), folderPath(URLProvider::oldNoteStorageURL()), name);
 }
 
 }  // namespace quillet

@@ -1,9 +1,14 @@
 #include "platform/foundation/PropertyList.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QPoint>
 #include <QTimeZone>
 #include <gtest/gtest.h>
+
+#include "support/TestSupport.h"
 
 namespace quillet {
 namespace {
@@ -65,6 +70,53 @@ TEST(PropertyList, RejectsWhatIsNotAPropertyList) {
     EXPECT_FALSE(PropertyList::parse(bytes));
   }
   EXPECT_FALSE(PropertyList::serialize(QVariantMap{{"point", QVariant::fromValue(QPoint(1, 1))}}));
+}
+
+// Only a regular file is read: a pipe would hold the reader for good, a device never end, a link lead
+// anywhere. Each is refused at once, and told apart from a file that is unreadable or damaged.
+TEST(PropertyList, ReadsRegularFilesOnly) {
+  QTemporaryDir dir;
+  const QString sound = dir.filePath("sound.plist");
+  ASSERT_TRUE(PropertyList::writeDictionary(sound, {{"a", 1}}));
+  test::PlantedFifo fifo(dir.filePath("fifo.plist"));
+  ASSERT_TRUE(fifo.isPlanted());
+  QFile::link(QStringLiteral("/dev/zero"), dir.filePath("zero.plist"));
+  QFile::link(sound, dir.filePath("link.plist"));
+  QDir(dir.path()).mkdir("folder.plist");
+  test::writeFile(dir.filePath("damaged.plist"), "not a list");
+  test::writeFile(dir.filePath("locked.plist"), *PropertyList::serialize(QVariantMap{{"a", 1}}));
+  QFile::setPermissions(dir.filePath("locked.plist"), QFileDevice::Permissions());
+  QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7711));
+  using P = PropertyList::ReadProblem;
+  const struct {
+    const char* name;
+    P problem;
+    const char* says;
+  } rows[] = {
+      {"sound.plist", P::None, ""},
+      {"missing.plist", P::Missing, "no file"},
+      {"fifo.plist", P::Refused, "a named pipe"},
+      {"zero.plist", P::Refused, "symbolic link"},
+      {"link.plist", P::Refused, "symbolic link"},
+      {"folder.plist", P::Refused, "a folder"},
+      {"damaged.plist", P::Damaged, "not a property-list dictionary"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    QString error;
+    P problem = P::Damaged;
+    const auto dictionary = PropertyList::readDictionary(dir.filePath(row.name), &error, &problem);
+    EXPECT_EQ(problem, row.problem);
+    EXPECT_EQ(dictionary.has_value(), row.problem == P::None);
+    EXPECT_TRUE(error.contains(QString::fromUtf8(row.says))) << error.toStdString();
+  }
+  test::AsOrdinaryUser nobody;
+  if (QFile file(dir.filePath("locked.plist")); file.open(QIODevice::ReadOnly)) GTEST_SKIP() << "every file can be read here";
+  QString error;
+  P problem = P::None;
+  EXPECT_FALSE(PropertyList::readDictionary(dir.filePath("locked.plist"), &error, &problem));
+  EXPECT_EQ(problem, P::Unreadable);
+  EXPECT_TRUE(error.contains(QStringLiteral("cannot open"))) << error.toStdString();
 }
 
 }  // namespace

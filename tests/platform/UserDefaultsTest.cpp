@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPoint>
 #include <QTemporaryDir>
@@ -9,6 +10,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PropertyList.h"
@@ -24,7 +26,8 @@ class UserDefaultsTest : public ::testing::Test {
   QString folder() const { return dir_.path(); }
   QString domainFile() const { return folder() + QStringLiteral("/") + kDomain + QStringLiteral(".plist"); }
   QStringList damagedCopies() const {
-    return QDir(folder()).entryList({QString::fromLatin1(kDomain) + QStringLiteral(".plist.damaged-*")}, QDir::Files);
+    return QDir(folder()).entryList({QString::fromLatin1(kDomain) + QStringLiteral(".plist.damaged-*")},
+                                QDir::Files | QDir::System);
   }
 
   QTemporaryDir dir_;
@@ -218,6 +221,59 @@ TEST_F(UserDefaultsTest, ADamagedFileIsKeptAsideAndTheDomainStartsEmpty) {
     EXPECT_EQ(PropertyList::readDictionary(domainFile())->value(QStringLiteral("DefaultThemeName")),
               QStringLiteral("Blue"));
   }
+}
+
+// A pipe or a link planted in the file's place is set aside at once, never read: a start must not
+// wait on it while it holds the single-instance lock.
+TEST_F(UserDefaultsTest, APipeOrLinkInTheFilesPlaceIsSetAsideUnread) {
+  for (const char* kind : {"fifo", "link to /dev/zero"}) {
+    SCOPED_TRACE(kind);
+    QDir(folder()).removeRecursively();
+    QDir().mkpath(folder());
+    std::optional<test::PlantedFifo> fifo;
+    if (QByteArray(kind) == "fifo") {
+      fifo.emplace(domainFile());
+      ASSERT_TRUE(fifo->isPlanted());
+    } else {
+      ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), domainFile()));
+    }
+    test::LogCapture log;
+    UserDefaults defaults(kDomain, folder());
+    EXPECT_TRUE(log.contains("not read") || log.contains("not followed")) << (log.lines().empty() ? "" : log.lines().front());
+    EXPECT_EQ(damagedCopies().size(), 1);
+    defaults.setBool(QStringLiteral("Vapelmode"), true);
+    ASSERT_TRUE(defaults.synchronize());
+    EXPECT_EQ(PropertyList::readDictionary(domainFile())->value(QStringLiteral("Vapelmode")), true);
+  }
+}
+
+// A file the system will not let us read may hold every setting: it stays where it is, is never
+// written over while it cannot be read, and takes the changes made meanwhile once it can.
+TEST_F(UserDefaultsTest, AnUnreadableFileIsLeftInPlaceAndNotWrittenOver) {
+  const QByteArray before = *PropertyList::serialize(QVariantMap{{"DefaultThemeName", "Pink"}});
+  test::writeFile(domainFile(), before);
+  QFile::setPermissions(domainFile(), QFileDevice::Permissions());
+  // Open to everyone, so that an ordinary user could move the file aside or replace it.
+  QFile::setPermissions(folder(), QFileDevice::Permissions(0x7777));
+  std::optional<test::AsOrdinaryUser> nobody;
+  nobody.emplace();
+  if (QFile file(domainFile()); file.open(QIODevice::ReadOnly)) GTEST_SKIP() << "every file can be read here";
+  test::LogCapture log;
+  UserDefaults defaults(kDomain, folder());
+  EXPECT_TRUE(log.contains("left as it is")) << (log.lines().empty() ? "" : log.lines().front());
+  EXPECT_TRUE(damagedCopies().isEmpty());
+  defaults.setBool(QStringLiteral("Vapelmode"), true);
+  EXPECT_FALSE(defaults.synchronize());
+  EXPECT_TRUE(defaults.boolForKey(QStringLiteral("Vapelmode")));
+  nobody.reset();
+  EXPECT_EQ(test::readFile(domainFile()), before);
+
+  QFile::setPermissions(domainFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  ASSERT_TRUE(defaults.synchronize());
+  const auto stored = PropertyList::readDictionary(domainFile());
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->value(QStringLiteral("DefaultThemeName")), QStringLiteral("Pink"));
+  EXPECT_EQ(stored->value(QStringLiteral("Vapelmode")), true);
 }
 
 TEST_F(UserDefaultsTest, AFailedSaveIsLoggedAndKeepsTheChangeForTheNextTry) {

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <cerrno>
 #include <gtest/gtest.h>
 
@@ -288,6 +289,37 @@ TEST_F(RTFFileManagerTest, OlderEditionAndFreeStandingNotes) {
   for (const QString& name : {QStringLiteral("../Quillets/x"), QStringLiteral("a/b"), QString(), QStringLiteral("a") + QChar(0)}) {
     EXPECT_FALSE(files_.rtfFileURLForNoteWithNamed(name)) << name.toStdString();
   }
+}
+
+// An application's folder, a folder of a document note or the notes folder itself replaced by a link
+// would have the note read and written wherever the link leads: such a note gets no file.
+TEST_F(RTFFileManagerTest, NotesAreNeverReachedThroughALinkedFolder) {
+  const QString textEdit = QStringLiteral("com.apple.TextEdit");
+  const QString docID = QStringLiteral("/Users/ann/list.txt");
+  QTemporaryDir elsewhere;
+  const auto link = [&](const QString& place) {
+    QDir().mkpath(QFileInfo(place).absolutePath());
+    QDir(place).removeRecursively();
+    QFile::remove(place);
+    ASSERT_TRUE(QFile::link(elsewhere.path(), place));
+  };
+  ASSERT_TRUE(files_.fileURLFor(textEdit, docID));
+  const QString notePath = files_.fileURLFor(textEdit, docID)->toLocalFile();
+  const QString base = quillets().endsWith('/') ? quillets() : quillets() + '/';
+  const QString appFolder = base + notePath.mid(base.size()).section('/', 0, 0);
+  for (const QString& place : {appFolder, QFileInfo(notePath).absolutePath()}) {
+    SCOPED_TRACE(place.toStdString());
+    link(place);
+    test::LogCapture log;
+    EXPECT_FALSE(files_.fileURLFor(textEdit, docID));
+    EXPECT_FALSE(files_.createFileFor(textEdit, docID, AttributedString(QStringLiteral("secret"))));
+    EXPECT_TRUE(log.contains("is a symbolic link")) << (log.lines().empty() ? "" : log.lines().front());
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    QFile::remove(place);
+  }
+  const QString notes = URLProvider::noteStorageURL().toLocalFile();
+  link(notes.endsWith('/') ? notes.chopped(1) : notes);
+  EXPECT_FALSE(files_.rtfFileURLForNoteWithNamed(QStringLiteral("Shopping")));
 }
 
 }  // namespace

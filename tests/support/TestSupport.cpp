@@ -4,6 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/log/Logger.h"
 
@@ -70,6 +75,34 @@ std::string binaryPlist(plist_t root) {
   plist_to_bin_free(bin);
   plist_free(root);
   return out;
+}
+
+PlantedFifo::PlantedFifo(const QString& path, int releaseAfterMs) : path_(QFile::encodeName(path)) {
+  planted_ = ::mkfifo(path_.constData(), 0600) == 0;
+  if (!planted_) return;
+  releaser_ = std::thread([this, releaseAfterMs] {
+    for (int waited = 0; !stop_; waited += 50) {
+      if (waited >= releaseAfterMs) {
+        // Only once a reader is there does a non-blocking open for writing succeed.
+        const int fd = ::open(path_.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) ::close(fd);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+}
+
+PlantedFifo::~PlantedFifo() {
+  stop_ = true;
+  if (releaser_.joinable()) releaser_.join();
+}
+
+AsOrdinaryUser::AsOrdinaryUser() : root_(::geteuid() == 0) {
+  if (root_) ::setfsuid(65534);
+}
+
+AsOrdinaryUser::~AsOrdinaryUser() {
+  if (root_) ::setfsuid(0);
 }
 
 }  // namespace quillet::test

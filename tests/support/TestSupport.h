@@ -6,7 +6,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <plist/plist.h>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/foundation/NotificationCenter.h"
@@ -27,6 +29,35 @@ void setModified(const QString& path, const QDateTime& when);
 
 // The binary property list libplist writes of `root`, which it frees.
 std::string binaryPlist(plist_t root);
+
+// A named pipe at `path`, for readers that must never wait on one. A reader that does open it for
+// reading blocks until a writer comes; after `release` a writer comes and goes, so that such a reader
+// gets an end of file and the test fails instead of hanging.
+class PlantedFifo {
+ public:
+  explicit PlantedFifo(const QString& path, int releaseAfterMs = 2000);
+  ~PlantedFifo();
+  bool isPlanted() const { return planted_; }
+
+ private:
+  QByteArray path_;
+  bool planted_ = false;
+  std::atomic<bool> stop_{false};
+  std::thread releaser_;
+};
+
+// Root reads every file: while this lives, the calling thread opens files under the file-system
+// identity of an ordinary user (nobody), as long as the folders let that user pass.
+class AsOrdinaryUser {
+ public:
+  AsOrdinaryUser();
+  ~AsOrdinaryUser();
+  AsOrdinaryUser(const AsOrdinaryUser&) = delete;
+  AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
+
+ private:
+  bool root_;
+};
 
 // Records the names (and objects) posted to a notification center, in order.
 class RecordingObserver {

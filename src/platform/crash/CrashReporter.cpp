@@ -18,6 +18,7 @@
 #include <ucontext.h>
 #include <unistd.h>
 
+#include "platform/foundation/PrivateFolder.h"
 #include "platform/log/Logger.h"
 
 namespace quillet {
@@ -148,7 +149,7 @@ bool CrashReporter::start() {
     QLOG_ERROR("another crash reporter is already running in this process");
     return false;
   }
-  if (!QDir().mkpath(folder())) {
+  if (!PrivateFolder::make(folder())) {
     QLOG_ERROR("cannot create the crash report folder {}; crashes will not be reported", folder());
     return false;
   }

@@ -71,7 +71,7 @@ bool syncFolder(FileSystem& fs, const QString& folder, QString* error) {
 // Creates `path` exclusively and writes all of `data` to it; the file is still to be synced. Returns
 // its descriptor, or -1 (the file closed) on failure.
 int createAndWrite(FileSystem& fs, const QString& path, const QByteArray& data, QString* error) {
-  const int fd = fs.open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+  const int fd = fs.open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
   if (fd < 0) {
     fail(error, QStringLiteral("cannot create %1").arg(path), errno);
     return -1;
@@ -363,7 +363,7 @@ bool writePackage(const QString& path, const std::map<QString, QByteArray>& file
   if (const QString member = soleChangedMember(path, files); !member.isEmpty()) {
     return replaceMember(fs, path, member, files.at(member), error);
   }
-  if (fs.mkdir(native(temp).constData(), 0777) != 0) {
+  if (fs.mkdir(native(temp).constData(), 0700) != 0) {
     return fail(error, QStringLiteral("cannot create %1").arg(temp), errno);
   }
   const bool ok = writeMembers(fs, temp, files, error) && syncFolder(fs, temp, error) && replaceItem(fs, temp, path, error);

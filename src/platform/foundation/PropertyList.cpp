@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/foundation/AtomicWrite.h"
+#include "platform/foundation/RegularFile.h"
 
 namespace quillet::PropertyList {
 namespace {
@@ -201,25 +202,23 @@ std::optional<QByteArray> serialize(const QVariant& value, bool xml) {
   return bytes;
 }
 
-std::optional<QVariantMap> readDictionary(const QString& path, QString* error) {
-  QFile file(path);
-  if (!file.exists()) {
-    if (error) *error = QStringLiteral("no file at %1").arg(path);
+std::optional<QVariantMap> readDictionary(const QString& path, QString* error, ReadProblem* problem) {
+  const auto fail = [&](ReadProblem why, const QString& text) -> std::optional<QVariantMap> {
+    if (error) *error = text;
+    if (problem) *problem = why;
     return std::nullopt;
+  };
+  if (problem) *problem = ReadProblem::None;
+  const RegularFile::Read read = RegularFile::read(path, kMaxFileSize);
+  switch (read.problem) {
+    case RegularFile::Problem::None: break;
+    case RegularFile::Problem::Missing: return fail(ReadProblem::Missing, read.description);
+    case RegularFile::Problem::Unreadable: return fail(ReadProblem::Unreadable, read.description);
+    case RegularFile::Problem::Refused: return fail(ReadProblem::Refused, read.description);
   }
-  if (file.size() > kMaxFileSize) {
-    if (error) *error = QStringLiteral("%1 is too large to be a property list").arg(path);
-    return std::nullopt;
-  }
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (error) *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
-    return std::nullopt;
-  }
-  const auto value = parse(file.readAll());
-  if (!value || value->typeId() != QMetaType::QVariantMap) {
-    if (error) *error = QStringLiteral("%1 is not a property-list dictionary").arg(path);
-    return std::nullopt;
-  }
+  const auto value = parse(*read.bytes);
+  if (!value || value->typeId() != QMetaType::QVariantMap)
+    return fail(ReadProblem::Damaged, QStringLiteral("%1 is not a property-list dictionary").arg(path));
   return value->toMap();
 }
 

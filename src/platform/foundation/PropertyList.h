@@ -12,8 +12,18 @@ namespace quillet::PropertyList {
 std::optional<QVariant> parse(const QByteArray& bytes);
 std::optional<QByteArray> serialize(const QVariant& value, bool xml = false);
 
-// A whole file holding a dictionary; no value when it is missing, unreadable or not a dictionary.
-std::optional<QVariantMap> readDictionary(const QString& path, QString* error = nullptr);
+// Why a file gave no dictionary.
+enum class ReadProblem {
+  None,
+  Missing,
+  Unreadable,  // the system refuses to open or read it (its permissions, say): the file may be sound
+  Refused,     // a link, pipe, device or folder, or too large: never read
+  Damaged,     // read, but not a property-list dictionary
+};
+
+// A whole regular file holding a dictionary; no value when it is missing, unreadable, refused or
+// not a dictionary. Links, pipes and devices are never opened for reading.
+std::optional<QVariantMap> readDictionary(const QString& path, QString* error = nullptr, ReadProblem* problem = nullptr);
 // Written atomically (temporary file, sync, rename).
 bool writeDictionary(const QString& path, const QVariantMap& dictionary, QString* error = nullptr, bool xml = false);
 

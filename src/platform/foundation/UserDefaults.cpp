@@ -11,7 +11,9 @@
 #include <cmath>
 #include <limits>
 #include <sys/stat.h>
+#include <utility>
 
+#include "platform/foundation/PrivateFolder.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Shared.h"
 #include "platform/log/Logger.h"
@@ -118,17 +120,28 @@ UserDefaults::FileStamp UserDefaults::currentStamp() const {
 void UserDefaults::load() {
   const QString path = filePath();
   stamp_ = currentStamp();
+  const bool wasUnreadable = std::exchange(unreadable_, false);
   if (stamp_.size < 0) {
     values_.clear();
     return;
   }
   QString error;
-  auto dict = PropertyList::readDictionary(path, &error);
+  PropertyList::ReadProblem problem = PropertyList::ReadProblem::None;
+  auto dict = PropertyList::readDictionary(path, &error, &problem);
   if (dict) {
     values_ = *dict;
     return;
   }
-  // Keep the damaged file for the user instead of writing over it.
+  values_.clear();
+  if (problem == PropertyList::ReadProblem::Missing) return;
+  if (problem == PropertyList::ReadProblem::Unreadable) {
+    unreadable_ = true;
+    if (!wasUnreadable)
+      QLOG_ERROR("defaults domain {}: {}; the file is left as it is and the settings are not saved until it can be read",
+               domain_, error);
+    return;
+  }
+  // Keep the damaged file (or whatever stands in its place) for the user instead of writing over it.
   const QString aside = path + QStringLiteral(".damaged-") +
                         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
   if (QFile::rename(path, aside)) {
@@ -136,7 +149,6 @@ void UserDefaults::load() {
   } else {
     QLOG_ERROR("defaults domain {}: {}; could not move it aside, starting empty", domain_, error);
   }
-  values_.clear();
   stamp_ = currentStamp();
 }
 
@@ -236,26 +248,35 @@ void UserDefaults::scheduleFlush() {
   });
 }
 
+void UserDefaults::applyUnsaved() {
+  for (const auto& [key, change] : unsaved_) {
+    if (change) {
+      values_.insert(key, *change);
+    } else {
+      values_.remove(key);
+    }
+  }
+}
+
 bool UserDefaults::synchronize() {
   // Take in what another process wrote since we last looked, keeping our unsaved changes on top.
   if (currentStamp() != stamp_) {
     QVariantMap before;
     for (auto it = values_.cbegin(); it != values_.cend(); ++it) before.insert(it.key(), objectForKey(it.key()));
     load();
-    for (const auto& [key, change] : unsaved_) {
-      if (change) {
-        values_.insert(key, *change);
-      } else {
-        values_.remove(key);
-      }
-    }
+    applyUnsaved();
     for (auto it = values_.cbegin(); it != values_.cend(); ++it) {
       if (!before.contains(it.key())) before.insert(it.key(), registered_.value(it.key()));
     }
     notifyIfChanged(before);
   }
   if (unsaved_.empty()) return true;
-  if (!QDir().mkpath(folder_)) {
+  if (unreadable_) {
+    load();
+    applyUnsaved();
+    if (unreadable_) return false;
+  }
+  if (!PrivateFolder::make(folder_)) {
     QLOG_ERROR("defaults domain {}: cannot create the folder {}", domain_, folder_);
     return false;
   }

@@ -73,6 +73,8 @@ class UserDefaults {
   };
   FileStamp currentStamp() const;
   void load();
+  // Our changes not yet written, put back on top of what was read.
+  void applyUnsaved();
   void notifyIfChanged(const QVariantMap& before);
   void scheduleFlush();
 
@@ -82,6 +84,9 @@ class UserDefaults {
   QVariantMap registered_;
   std::map<QString, std::optional<QVariant>> unsaved_;  // nullopt: removed
   FileStamp stamp_;
+  // The file is there but cannot be read (its permissions, say): it is never written over, since
+  // it may hold every setting.
+  bool unreadable_ = false;
   std::map<int, std::pair<QString, ChangeHandler>> observers_;
   int nextToken_ = 1;
   std::unique_ptr<QObject> flushContext_;

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
@@ -9,10 +10,13 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 #include <algorithm>
+#include <fcntl.h>
 #include <map>
+#include <unistd.h>
 #include <utility>
 
 #include "platform/foundation/FileSystem.h"
+#include "platform/foundation/PrivateFolder.h"
 #include "platform/log/Logger.h"
 
 namespace quillet {
@@ -195,7 +199,12 @@ std::shared_ptr<ObjectStore> ObjectStore::open(const QString& path, const std::v
     return existing;
   }
 
-  if (!QDir().mkpath(QFileInfo(path).absolutePath())) return failed(QStringLiteral("cannot create its folder"));
+  if (!PrivateFolder::make(QFileInfo(path).absolutePath())) return failed(QStringLiteral("cannot create its folder"));
+  // SQLite gives a new store the umask's mode and its log files the store's: made here first, the
+  // three are this user's alone.
+  if (const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+      fd >= 0)
+    ::close(fd);
 
   std::unique_ptr<SQLite::Database> handle;
   bool startedEmpty = false;

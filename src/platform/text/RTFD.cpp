@@ -17,6 +17,7 @@
 #include "platform/text/RTFReader.h"
 #include "platform/text/RTFWriter.h"
 #include "platform/foundation/FileName.h"
+#include "platform/foundation/RegularFile.h"
 
 namespace quillet::RTFD {
 namespace {
@@ -31,67 +32,12 @@ constexpr qint64 kMaxAttachmentSize = qint64(512) << 20;
 
 QString systemError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
-QString kindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return QStringLiteral("a folder");
-  if (S_ISFIFO(mode)) return QStringLiteral("a named pipe");
-  if (S_ISCHR(mode)) return QStringLiteral("a character device");
-  if (S_ISBLK(mode)) return QStringLiteral("a block device");
-  if (S_ISSOCK(mode)) return QStringLiteral("a socket");
-  return QStringLiteral("not a regular file");
-}
-
-// The bytes of the regular file `name` in the folder open as `folder` (AT_FDCWD for a path). Anything
-// else is refused before a byte is read: a link (which may lead anywhere), a pipe (which would block),
-// a device (which may never end). The file's own size is checked, and so is what reading gives, for a
-// file that grows meanwhile.
+// The bytes of a regular file in the folder open as `folder`, never through a link, pipe or device.
 std::optional<QByteArray> readRegularFile(int folder, const QString& path, const QByteArray& name, qint64 cap,
                                           QString* description) {
-  auto why = [description](const QString& text) {
-    if (description) *description = text;
-    return std::nullopt;
-  };
-  const int fd = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    const int err = errno;
-    if (err == ELOOP) return why(QStringLiteral("%1 is a symbolic link; it is not followed").arg(path));
-    return why(QStringLiteral("cannot open %1: %2").arg(path, systemError(err)));
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    const int err = errno;
-    ::close(fd);
-    return why(QStringLiteral("cannot look at %1: %2").arg(path, systemError(err)));
-  }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return why(QStringLiteral("%1 is %2, not a file; it is not read").arg(path, kindOf(st.st_mode)));
-  }
-  if (st.st_size > cap) {
-    ::close(fd);
-    return why(QStringLiteral("%1 is too large (%2 bytes, at most %3 are read)").arg(path).arg(st.st_size).arg(cap));
-  }
-  QByteArray bytes;
-  bytes.resize(qsizetype(st.st_size) + 1);  // one more, to see a file that grew
-  qsizetype used = 0;
-  for (;;) {
-    if (used == bytes.size()) {
-      if (used > cap) break;
-      bytes.resize(std::min<qsizetype>(used * 2, cap + 1));
-    }
-    const ssize_t n = ::read(fd, bytes.data() + used, std::size_t(bytes.size() - used));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      ::close(fd);
-      return why(QStringLiteral("cannot read %1: %2").arg(path, systemError(err)));
-    }
-    if (n == 0) break;
-    used += n;
-  }
-  ::close(fd);
-  if (used > cap) return why(QStringLiteral("%1 is too large (more than %2 bytes)").arg(path).arg(cap));
-  bytes.resize(used);
-  return bytes;
+  RegularFile::Read read = RegularFile::read(folder, path, name, cap);
+  if (!read.bytes && description) *description = read.description;
+  return std::move(read.bytes);
 }
 
 // Gives every attachment a plain name and, in a package open as `package`, its contents. Names come

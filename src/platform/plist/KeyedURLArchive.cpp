@@ -26,7 +26,7 @@ class BinaryPlistWriter {
   using Ref = std::uint64_t;
 
   // `count`: how many objects will be written; the references are sized for it.
-  explicit BinaryPlistWriter(std::uint64_t count) : count_(count), refSize_(sizeFor(count ? count - 1 : 0)) {
+  explicit BinaryPlistWriter(std::uint64_t count) : count_(count), refSize_(tableSizeFor(count ? count - 1 : 0)) {
     bytes_ = "bplist00";
     offsets_.reserve(std::size_t(count));
   }
@@ -76,7 +76,7 @@ class BinaryPlistWriter {
   std::string finish(Ref top) {
     if (offsets_.size() != count_ || top >= count_) return {};
     const std::size_t table = bytes_.size();
-    const std::size_t offsetSize = sizeFor(table);
+    const std::size_t offsetSize = tableSizeFor(table);
     bytes_.reserve(table + offsets_.size() * offsetSize + 32);
     for (std::size_t offset : offsets_) bigEndian(offset, offsetSize);
     bytes_.append(6, '\0');  // unused, and the sort version
@@ -91,9 +91,13 @@ class BinaryPlistWriter {
  private:
   enum Kind : std::uint8_t { kInt = 0x1, kASCII = 0x5, kUTF16 = 0x6, kUID = 0x8, kArray = 0xA, kDict = 0xD };
 
+  // The bytes of an integer or a UID.
   static std::size_t sizeFor(std::uint64_t max) {
     return max <= 0xFF ? 1 : max <= 0xFFFF ? 2 : max <= 0xFFFFFFFFu ? 4 : 8;
   }
+  // The bytes of a reference or an offset, which may also be three, as libplist writes them: a
+  // tenth less for a list of thousands of URLs.
+  static std::size_t tableSizeFor(std::uint64_t max) { return max > 0xFFFF && max <= 0xFFFFFF ? 3 : sizeFor(max); }
   void bigEndian(std::uint64_t value, std::size_t size) {
     for (std::size_t i = size; i-- > 0;) bytes_.push_back(char((value >> (8 * i)) & 0xFF));
   }

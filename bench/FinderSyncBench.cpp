@@ -62,7 +62,7 @@ FinderSync::Settings settings(const Folder& folder) {
   FinderSync::Settings s;
   s.defaultsPath = folder.defaults();
   s.subscribe = false;
-  s.log = [](const std::string&) {};
+  s.log = [](FinderSync::LogLevel, const std::string&) {};
   return s;
 }
 

@@ -8,10 +8,11 @@
 namespace quillet {
 namespace {
 
-void systemLog(const std::string& line) {
+void systemLog(FinderSync::LogLevel level, const std::string& line) {
+  const bool warning = level == FinderSync::LogLevel::Warning;
   // No openlog(): the module lives in the file manager's process and must not change its identity.
-  syslog(LOG_USER | LOG_NOTICE, "%s", line.c_str());
-  g_log_structured(G_LOG_DOMAIN, G_LOG_LEVEL_MESSAGE, "MESSAGE", "%s", line.c_str());
+  syslog(LOG_USER | (warning ? LOG_WARNING : LOG_NOTICE), "%s", line.c_str());
+  g_log_structured(G_LOG_DOMAIN, warning ? G_LOG_LEVEL_WARNING : G_LOG_LEVEL_MESSAGE, "MESSAGE", "%s", line.c_str());
 }
 
 }  // namespace
@@ -43,12 +44,18 @@ FinderSync::~FinderSync() {
   for (const auto& [info, uri] : answered_) g_object_weak_unref(info, &FinderSync::infoFinalized, this);
 }
 
-void FinderSync::log(const std::string& line) const {
+void FinderSync::log(const std::string& line, LogLevel level) const {
   if (settings_.log) {
-    settings_.log(line);
+    settings_.log(level, line);
   } else {
-    systemLog(line);
+    systemLog(level, line);
   }
+}
+
+void FinderSync::listNotUsed(const std::string& problem) {
+  if (!problemsLogged_.insert(problem).second) return;
+  log("Quillet Finder Sync Extension -- badge list not used (" + problem + "); the badges stay as they are",
+      LogLevel::Warning);
 }
 
 void FinderSync::subscribe() {
@@ -85,28 +92,61 @@ bool FinderSync::badgeImageInstalled() const {
   return false;
 }
 
-std::string_view FinderSync::membershipKey(std::string_view listed) {
+std::string_view FinderSync::canonicalForm(std::string_view url, std::string& scratch) {
+  std::size_t at = url.find('%');
+  if (at == std::string_view::npos) return url;
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  scratch.assign(url.substr(0, at));
+  for (; at < url.size(); ++at) {
+    const int high = url[at] == '%' && at + 2 < url.size() ? hex(url[at + 1]) : -1;
+    const int low = high >= 0 ? hex(url[at + 2]) : -1;
+    if (low < 0) {
+      scratch.push_back(url[at]);  // anything but an escape, or a lone "%", stands for itself
+      continue;
+    }
+    const char decoded = char(high * 16 + low);
+    if (decoded == '/') {
+      scratch.append("%2F");
+    } else {
+      scratch.push_back(decoded);
+    }
+    at += 2;
+  }
+  return scratch;
+}
+
+std::string_view FinderSync::membershipKey(std::string_view listed, std::string& scratch) {
+  listed = canonicalForm(listed, scratch);
   // "file:///" is the root folder's own name and keeps its slash.
   if (listed.size() > 1 && listed.back() == '/' && listed[listed.size() - 2] != '/') listed.remove_suffix(1);
   return listed;
+}
+
+bool FinderSync::isBadged(std::string_view uri) const {
+  return finderNotesURLS_.contains(canonicalForm(uri, scratch_));
 }
 
 void FinderSync::finderNotesUpdated() {
   std::string problem;
   auto data = GroupDefaults(settings_.defaultsPath).dataForKey(finderURLsKey, &problem);
   if (!data) {
-    // Like a defaults value that is missing or of another kind: the current badges stay.
-    if (!problem.empty()) g_debug("badge list not read: %s", problem.c_str());
+    listNotUsed(problem);
     return;
   }
   // The same bytes as the last good list hold the same set: nothing to decode or redraw.
   if (listRead_ && *data == lastArchive_) return;
   // Each URL goes from the list's bytes straight into the new set, which replaces the current one
   // only once the whole list has decoded.
-  std::string why;
+  std::string why, scratch;
   URLSet updated;
-  if (!KeyedURLArchive::decodeEach(*data, [&updated](std::string_view url) { updated.insert(membershipKey(url)); }, &why)) {
-    g_debug("badge list not decoded: %s", why.c_str());
+  if (!KeyedURLArchive::decodeEach(
+          *data, [&](std::string_view url) { updated.insert(membershipKey(url, scratch)); }, &why)) {
+    listNotUsed(settings_.defaultsPath + ": " + why);
     return;
   }
 
@@ -118,7 +158,8 @@ void FinderSync::finderNotesUpdated() {
   // The files to redraw: those the file manager asked about whose badge is now different.
   std::vector<GObject*> redraw;
   for (const auto& [info, uri] : answered_) {
-    if (isBadged(uri) != updated.contains(uri)) redraw.push_back(G_OBJECT(g_object_ref(info)));
+    const std::string_view key = canonicalForm(uri, scratch);
+    if (finderNotesURLS_.contains(key) != updated.contains(key)) redraw.push_back(G_OBJECT(g_object_ref(info)));
   }
   finderNotesURLS_ = std::move(updated);
   // The file manager may ask again at once, from inside the call; the set is in place by then.

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "finder_extension/BadgeURLSet.h"
@@ -38,12 +39,15 @@ class FinderSync {
     void (*invalidate)(GObject* info) = nullptr;  // "ask me about this file again"
   };
 
+  // Notices tell of the module's life; warnings of a badge list that cannot be used.
+  enum class LogLevel { Notice, Warning };
+
   struct Settings {
     std::string defaultsPath;               // the suite's property-list file
     std::vector<std::string> iconFolders;   // where icon themes are looked for
     std::string modulePath;                 // named in the launch line
     bool subscribe = true;                  // listen on the session bus
-    std::function<void(const std::string&)> log;  // the system log; null: syslog and GLib
+    std::function<void(LogLevel, const std::string&)> log;  // the system log; null: syslog and GLib
   };
   // The file the application writes, the user's and the system's icon folders, a bus subscription.
   static Settings defaultSettings();
@@ -53,22 +57,28 @@ class FinderSync {
   FinderSync(const FinderSync&) = delete;
   FinderSync& operator=(const FinderSync&) = delete;
 
-  // Reads the list again. A missing, foreign or undecodable value leaves the current set in force.
+  // Reads the list again. A missing, foreign or undecodable value leaves the current set in force
+  // and is logged as a warning, each distinct problem once, since the list is read again on every
+  // change the application announces.
   void finderNotesUpdated();
 
   // The badge identifier for `uri` (kBadgeIdentifier or empty), remembering `info` so that it is
   // redrawn when its badge changes. `info` may be null (nothing remembered).
   std::string_view requestBadgeIdentifierForURL(GObject* info, std::string_view uri);
 
-  bool isBadged(std::string_view uri) const { return finderNotesURLS_.contains(uri); }
+  bool isBadged(std::string_view uri) const;
 
   using URLSet = BadgeURLSet;
-  // The badged set, in the form the file managers name files (see membershipKey).
+  // The badged set, each URL in its canonical form (see membershipKey).
   const URLSet& finderNotesURLS() const { return finderNotesURLS_; }
 
-  // The set entry of a listed URL. The application writes a folder's URL with a trailing "/",
-  // the file managers name that folder without it; nothing else is mapped. A view of `listed`.
-  static std::string_view membershipKey(std::string_view listed);
+  // A URL with every escape decoded but that of "/" ("%2F", which names no file), so that the
+  // application's writer, which leaves "[", "]" and ";" as they are, and the file managers, which
+  // escape them, name one file alike. A view of `url`, or of `scratch` where something was decoded.
+  static std::string_view canonicalForm(std::string_view url, std::string& scratch);
+  // The set entry of a listed URL: its canonical form, and a folder's trailing "/" dropped, since
+  // the application writes a folder's URL with it and the file managers name the folder without.
+  static std::string_view membershipKey(std::string_view listed, std::string& scratch);
 
   // How many file infos are remembered for redraws (they are forgotten when the file manager
   // drops them).
@@ -79,7 +89,8 @@ class FinderSync {
   static void infoFinalized(gpointer self, GObject* gone);
   static void onSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*, gpointer self);
   void subscribe();
-  void log(const std::string& line) const;
+  void log(const std::string& line, LogLevel level = LogLevel::Notice) const;
+  void listNotUsed(const std::string& problem);
   bool badgeImageInstalled() const;
 
   FileInfoCalls calls_;
@@ -87,6 +98,8 @@ class FinderSync {
   URLSet finderNotesURLS_;
   bool listRead_ = false;
   std::string lastArchive_;  // the stored form of the set in force
+  std::unordered_set<std::string> problemsLogged_;
+  mutable std::string scratch_;  // a requested URI's canonical form: no allocation per request
   // Each file info the file manager asked about, with the URI it had then.
   std::unordered_map<GObject*, std::string> answered_;
   GDBusConnection* bus_ = nullptr;

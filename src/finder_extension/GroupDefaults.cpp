@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/plist/BinaryPlist.h"
+#include "platform/plist/KeyedURLArchive.h"
 
 namespace quillet {
 namespace {
@@ -28,6 +29,9 @@ struct FdClose {
 
 }  // namespace
 
+static_assert(GroupDefaults::kMaxFileSize > KeyedURLArchive::kMaxSize,
+              "the defaults file must be able to hold the largest badge list the application writes");
+
 std::string GroupDefaults::defaultPath(const std::string& suite) {
   // Qt's configuration folder is computed the same way, so both processes open one file.
   const char* config = std::getenv("XDG_CONFIG_HOME");
@@ -40,11 +44,13 @@ std::optional<std::string> GroupDefaults::dataForKey(const char* key, std::strin
     if (problem) *problem = std::move(why);
     return std::nullopt;
   };
+  auto noKey = [&] { return path_ + ": no value under \"" + key + "\""; };
+  auto notData = [&] { return path_ + ": the value under \"" + key + "\" is not data"; };
   if (problem) problem->clear();
   // Never through a link, and a pipe must not hold the file manager's thread.
   FdClose file{::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)};
   if (file.fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+    if (errno == ENOENT || errno == ENOTDIR) return fail(path_ + ": no such file");
     if (errno == ELOOP) return fail(path_ + ": a symbolic link; it is not followed");
     return fail(path_ + ": " + std::strerror(errno));
   }
@@ -70,7 +76,9 @@ std::optional<std::string> GroupDefaults::dataForKey(const char* key, std::strin
   if (const auto binary = BinaryPlist::open(bytes)) {
     if (binary->type(binary->top()) != BinaryPlist::Type::Dict) return fail(path_ + ": not a property-list dictionary");
     std::string_view data;
-    if (!binary->data(binary->dictItem(binary->top(), key), &data)) return std::nullopt;
+    const BinaryPlist::Ref value = binary->dictItem(binary->top(), key);
+    if (value == BinaryPlist::kNone) return fail(noKey());
+    if (!binary->data(value, &data)) return fail(notData());
     return std::string(data);
   }
   plist_t parsed = nullptr;
@@ -79,10 +87,11 @@ std::optional<std::string> GroupDefaults::dataForKey(const char* key, std::strin
   if (!root || plist_get_node_type(root.get()) != PLIST_DICT) return fail(path_ + ": not a property-list dictionary");
 
   plist_t value = plist_dict_get_item(root.get(), key);
-  if (!value || plist_get_node_type(value) != PLIST_DATA) return std::nullopt;
+  if (!value) return fail(noKey());
+  if (plist_get_node_type(value) != PLIST_DATA) return fail(notData());
   uint64_t length = 0;
   const char* data = plist_get_data_ptr(value, &length);
-  if (!data && length != 0) return std::nullopt;
+  if (!data && length != 0) return fail(notData());
   return std::string(data ? data : "", std::size_t(length));
 }
 

@@ -20,8 +20,8 @@ class GroupDefaults {
   const std::string& path() const { return path_; }
 
   // The data stored under `key`. No value when there is no file, no such key or a value of another
-  // kind; also when the file cannot be read, is too large or is not a property-list dictionary, and
-  // then `problem` (if given) says why. It stays empty for the ordinary cases of no value.
+  // kind, or when the file cannot be read, is too large or is not a property-list dictionary; then
+  // `problem` (if given) says which, naming the file.
   std::optional<std::string> dataForKey(const char* key, std::string* problem = nullptr) const;
 
  private:

@@ -140,22 +140,36 @@ void SettingsMenuController::setupNoteColorMenu() {
     notesColorMenu_ = new QMenu(currentAppID_ + kColorSuffix, settingsMenu_.get());
     connect(notesColorMenu_, &QMenu::aboutToShow, this, [this] { menuWillOpen(notesColorMenu_); });
   }
-  for (QAction* old : notesColorMenu_->actions()) {
-    notesColorMenu_->removeAction(old);
-    delete old;
+  // The items of the themes stay from one rebuild to the next, each the same object: a dock that
+  // shows this menu knows its items by their identity, and a context change is then no change of
+  // the menu's layout. Only their titles follow the default theme.
+  const std::vector<QLTheme>& themes = QLTheme::allThemes();
+  QList<QAction*> items = notesColorMenu_->actions();
+  bool sameThemes = items.size() == qsizetype(themes.size());
+  for (qsizetype i = 0; sameThemes && i < items.size(); ++i) sameThemes = items[i]->data() == themes[std::size_t(i)].name;
+  if (!sameThemes) {
+    for (QAction* old : items) {
+      notesColorMenu_->removeAction(old);
+      delete old;
+    }
+    items.clear();
+    for (const QLTheme& theme : themes) {
+      auto* item = new QAction(theme.name, notesColorMenu_);
+      item->setData(theme.name);  // the represented object
+      item->setIcon(QIcon(QPixmap::fromImage(theme.swatchImage())));
+      item->setCheckable(true);
+      connect(item, &QAction::triggered, this, [this, item] { newNoteColorChosen(item); });
+      notesColorMenu_->addAction(item);
+      items << item;
+    }
   }
   const QString defaultName = prefsManager_.defaultThemeName();
-  for (const QLTheme& theme : QLTheme::allThemes()) {
-    QString title = theme.name;
+  for (qsizetype i = 0; i < items.size(); ++i) {
+    QString title = themes[std::size_t(i)].name;
     if (title == defaultName) title += QLatin1String(kDefaultThemeMarker);
-    auto* item = new QAction(title, notesColorMenu_);
-    item->setData(theme.name);  // the represented object
-    item->setIcon(QIcon(QPixmap::fromImage(theme.swatchImage())));
-    item->setCheckable(true);
-    connect(item, &QAction::triggered, this, [this, item] { newNoteColorChosen(item); });
-    notesColorMenu_->addAction(item);
+    items[i]->setText(title);
   }
-  noteColorMenuItem_->setMenu(notesColorMenu_);
+  if (noteColorMenuItem_->menu() != notesColorMenu_) noteColorMenuItem_->setMenu(notesColorMenu_);
   noteColorMenuItem_->setEnabled(!currentAppID_.isEmpty());
   if (!settingsMenu_->actions().contains(noteColorMenuItem_)) settingsMenu_->addAction(noteColorMenuItem_);
 }

@@ -260,9 +260,12 @@ void QuilletManager::writeURLs() {
   std::vector<std::string> texts;
   texts.reserve(std::size_t(finderNoteURLs_.size()));
   for (const QUrl& url : finderNoteURLs_) texts.push_back(url.toString(QUrl::FullyEncoded).toStdString());
-  const auto archive = KeyedURLArchive::encode(texts);
+  std::string why;
+  const auto archive = KeyedURLArchive::encode(texts, &why);
   if (!archive) {
-    QLOG_ERROR("cannot archive the badge list; it is not stored");
+    // Storing what the file managers would refuse would freeze their badges all the same; the
+    // stored list stays as it was.
+    QLOG_ERROR("cannot archive the badge list ({}); it is not stored", why);
     return;
   }
   sharedDefaults_->setObject(QLatin1String(finderURLsKey), QByteArray(archive->data(), qsizetype(archive->size())));

@@ -15,6 +15,7 @@ extern "C" {
 #include <libnemo-extension/nemo-info-provider.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -308,6 +309,36 @@ TYPED_TEST(FileManagerModuleTest, BadgesListedFilesAndFollowsTheApplicationsChan
   EXPECT_TRUE(this->ask(a).empty());
   EXPECT_EQ(this->ask(b), (std::vector<std::string>{"quillet"}));
   EXPECT_EQ(this->ask(folder), (std::vector<std::string>{"quillet"}));
+}
+
+// Whatever a file's name holds, the URL the application lists for it and the URI the file manager
+// asks with name one file, however differently each side escapes it.
+TYPED_TEST(FileManagerModuleTest, BadgesFilesWhateverCharactersTheirNamesHold) {
+  const char* const names[] = {
+      "brack[1].txt", "close]bracket.txt", "semi;colon.txt", "with space.txt", "\u00fcber.txt",
+      "e\u0301te\u0301 NFD.txt", "emoji \U0001F600.txt", "100%.txt", "%25.txt", "hash#tag.txt", "what?.txt",
+      "a&b.txt", "a+b.txt", "at@home.txt", "~tilde.txt", "$dollar.txt", "comma,here.txt", "a=b.txt", "it's.txt",
+      "(paren).txt", "co:lon.txt", "back\\slash.txt", "caret^.txt", "{brace}.txt", "pipe|.txt", "<angle>.txt",
+      "\"quoted\".txt", "Folder With Spaces", "Folder With Spaces/in [it];.txt",
+  };
+  ASSERT_TRUE(QDir().mkpath(this->files_.filePath(QStringLiteral("Folder With Spaces"))));
+  auto quillets = this->manager();
+  for (const char* name : names) {
+    const QString path = this->files_.filePath(QString::fromUtf8(name));
+    if (!QFileInfo(path).isDir()) test::writeFile(path, "x");
+    quillets->addURLtoStoreFor(QStringLiteral("org.gnome.gedit"), path);
+  }
+  ASSERT_EQ(quillets->finderNoteURLs().size(), qsizetype(std::size(names)));
+  test::writeFile(this->files_.filePath(QStringLiteral("brack[2].txt")), "x");
+
+  this->load();
+  if (::testing::Test::HasFatalFailure()) return;
+  for (const char* name : names) {
+    File<TypeParam> file(this->files_.filePath(QString::fromUtf8(name)));
+    EXPECT_EQ(this->ask(file), (std::vector<std::string>{"quillet"})) << name << " asked as " << file.object->uri;
+  }
+  File<TypeParam> unlisted(this->files_.filePath(QStringLiteral("brack[2].txt")));
+  EXPECT_TRUE(this->ask(unlisted).empty()) << "a name that differs only inside the escapes is another file";
 }
 
 TYPED_TEST(FileManagerModuleTest, ReportsItsLaunchAndUnloadAndIgnoresOtherNotifications) {

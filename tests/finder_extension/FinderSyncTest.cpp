@@ -55,7 +55,9 @@ class FinderSyncTest : public ::testing::Test {
     s.defaultsPath = defaultsPath().toStdString();
     s.modulePath = "/lib/test/libquillet-badges.so";
     s.subscribe = false;
-    s.log = [this](const std::string& line) { log_.push_back(line); };
+    s.log = [this](FinderSync::LogLevel level, const std::string& line) {
+      (level == FinderSync::LogLevel::Warning ? warnings_ : log_).push_back(line);
+    };
     if (withImage) {
       const QString icons = folder_.filePath(QStringLiteral("icons"));
       QDir().mkpath(icons + QStringLiteral("/hicolor/scalable/emblems"));
@@ -66,7 +68,8 @@ class FinderSyncTest : public ::testing::Test {
   }
 
   QTemporaryDir folder_;
-  std::vector<std::string> log_;
+  std::vector<std::string> log_;       // notices
+  std::vector<std::string> warnings_;
 };
 
 const std::string kA = "file:///home/ann/a.txt";
@@ -86,7 +89,10 @@ TEST_F(FinderSyncTest, AnswersExactlyTheListedURLs) {
       {"a listed URL twice", {kA, kA}, kA, true},
       {"another letter case", {kA}, "file:///home/ann/A.txt", false},
       {"a trailing slash on a file", {kA}, kA + "/", false},
-      {"escaped differently", {"file:///home/ann/My%20list.txt"}, "file:///home/ann/My list.txt", false},
+      {"escaped where the list is not", {"file:///home/ann/brack[1];x.txt"}, "file:///home/ann/brack%5B1%5D%3Bx.txt", true},
+      {"escaped in lower case", {"file:///home/ann/%C3%BC.txt"}, "file:///home/ann/%c3%bc.txt", true},
+      {"another name escaped", {"file:///home/ann/a%5B1%5D.txt"}, "file:///home/ann/a%5B2%5D.txt", false},
+      {"an escaped slash is no folder", {"file:///home/ann/a%2Fb.txt"}, "file:///home/ann/a/b.txt", false},
       {"a listed folder, named without its slash", {"file:///home/ann/Sub%20Dir/"}, "file:///home/ann/Sub%20Dir", true},
       {"a listed folder asked with the slash", {"file:///home/ann/Sub%20Dir/"}, "file:///home/ann/Sub%20Dir/", false},
       {"the root folder", {"file:///"}, "file:///", true},
@@ -118,20 +124,24 @@ TEST_F(FinderSyncTest, NoListAtStartOrBeforeTheFirstWrite) {
   EXPECT_TRUE(sync->finderNotesURLS().empty());
   EXPECT_TRUE(invalidated().empty());
   EXPECT_EQ(log_, (std::vector<std::string>{"Quillet Finder Sync Extension -- launched from /lib/test/libquillet-badges.so"}));
+  // Told once, not at every announcement.
+  ASSERT_EQ(warnings_.size(), 1u);
+  EXPECT_NE(warnings_[0].find("no such file"), std::string::npos) << warnings_[0];
 }
 
-TEST_F(FinderSyncTest, BadValuesKeepTheLastGoodSetSilently) {
+TEST_F(FinderSyncTest, BadValuesKeepTheLastGoodSetAndAreWarnedOfOnce) {
   struct Case {
     const char* what;
     std::function<void()> write;
+    const char* warning;  // a part of the one warning
   };
   QVariantList urlStrings{QString::fromStdString(kB)};
   const Case cases[] = {
-      {"garbage data", [&] { writeValue(QByteArray("not an archive at all")); }},
-      {"a string, not data", [&] { writeValue(QString::fromStdString(kB)); }},
-      {"a plain array, not data", [&] { writeValue(urlStrings); }},
+      {"garbage data", [&] { writeValue(QByteArray("not an archive at all")); }, "not a property-list dictionary"},
+      {"a string, not data", [&] { writeValue(QString::fromStdString(kB)); }, "is not data"},
+      {"a plain array, not data", [&] { writeValue(urlStrings); }, "is not data"},
       {"a property list that is no keyed archive",
-       [&] { writeValue(*PropertyList::serialize(QVariant(urlStrings))); }},
+       [&] { writeValue(*PropertyList::serialize(QVariant(urlStrings))); }, "not a property-list dictionary"},
       {"a keyed archive of another shape", [&] {
          auto archive = *KeyedURLArchive::encode({kB});
          const std::string from = "NSURL", to = "NSDate";
@@ -139,20 +149,20 @@ TEST_F(FinderSyncTest, BadValuesKeepTheLastGoodSetSilently) {
            archive.replace(at, from.size(), to.substr(0, from.size()));
          }
          writeValue(QByteArray(archive.data(), qsizetype(archive.size())));
-       }},
+       }, "array member is not a URL"},
       {"the key removed", [&] {
          UserDefaults defaults(QStringLiteral("group.com.quilletapp"), folder_.path());
          defaults.removeObject(QStringLiteral("Finder Notes URLs"));
          defaults.synchronize();
-       }},
-      {"the file is not a property list", [&] { test::writeFile(defaultsPath(), "{ definitely not a plist"); }},
-      {"the file is empty", [&] { test::writeFile(defaultsPath(), ""); }},
+       }, "no value under \"Finder Notes URLs\""},
+      {"the file is not a property list", [&] { test::writeFile(defaultsPath(), "{ definitely not a plist"); }, "not a property-list dictionary"},
+      {"the file is empty", [&] { test::writeFile(defaultsPath(), ""); }, "empty file"},
       {"the file is huge", [&] {
          QFile f(defaultsPath());
          ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(qint64(65) * 1024 * 1024));
-       }},
-      {"the file is gone", [&] { QFile::remove(defaultsPath()); }},
-      {"the file is a folder", [&] { QFile::remove(defaultsPath()); QDir().mkpath(defaultsPath()); }},
+       }, "too large"},
+      {"the file is gone", [&] { QFile::remove(defaultsPath()); }, "no such file"},
+      {"the file is a folder", [&] { QFile::remove(defaultsPath()); QDir().mkpath(defaultsPath()); }, "not a regular file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -168,7 +178,32 @@ TEST_F(FinderSyncTest, BadValuesKeepTheLastGoodSetSilently) {
     EXPECT_EQ(sync->finderNotesURLS(), (FinderSync::URLSet{kA}));
     EXPECT_TRUE(invalidated().empty());
     EXPECT_TRUE(log_.empty());
+    // Once as a warning, naming the problem; the same problem at the next announcement is not news.
+    sync->finderNotesUpdated();
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_NE(warnings_[0].find(c.warning), std::string::npos) << warnings_[0];
+    EXPECT_NE(warnings_[0].find(defaultsPath().toStdString()), std::string::npos) << warnings_[0];
+    warnings_.clear();
   }
+}
+
+TEST_F(FinderSyncTest, EachDistinctProblemIsWarnedOfOnce) {
+  auto sync = start();  // no list written yet
+  sync->finderNotesUpdated();
+  writeValue(QByteArray("junk"));
+  sync->finderNotesUpdated();
+  sync->finderNotesUpdated();
+  writeList({kA});
+  sync->finderNotesUpdated();
+  writeValue(QByteArray("junk"));
+  sync->finderNotesUpdated();
+  writeValue(QString::fromStdString(kB));
+  sync->finderNotesUpdated();
+  ASSERT_EQ(warnings_.size(), 3u);
+  EXPECT_NE(warnings_[0].find("no such file"), std::string::npos) << warnings_[0];
+  EXPECT_NE(warnings_[1].find("not a property-list dictionary"), std::string::npos) << warnings_[1];
+  EXPECT_NE(warnings_[2].find("is not data"), std::string::npos) << warnings_[2];
+  EXPECT_EQ(sync->finderNotesURLS(), (FinderSync::URLSet{kA}));
 }
 
 TEST_F(FinderSyncTest, RedrawsTheFilesWhoseBadgeChanged) {
@@ -265,14 +300,21 @@ TEST_F(FinderSyncTest, LogsLaunchMissingImageAndUnload) {
   EXPECT_EQ(log_.back(), "Quillet Finder Sync Extension - unloaded");
 }
 
-TEST_F(FinderSyncTest, MembershipKeyDropsOnlyAFolderSlash) {
+TEST_F(FinderSyncTest, MembershipKeyDecodesEscapesAndDropsOnlyAFolderSlash) {
   const std::pair<std::string, std::string> cases[] = {
       {"file:///home/ann/Dir/", "file:///home/ann/Dir"},
       {"file:///home/ann/a.txt", "file:///home/ann/a.txt"},
       {"file:///", "file:///"},
-      {"file:///home/ANN/Dir%20x/", "file:///home/ANN/Dir%20x"},
+      {"file:///home/ANN/Dir%20x/", "file:///home/ANN/Dir x"},
+      {"file:///a%5b1%5D%3B.txt", "file:///a[1];.txt"},
+      {"file:///100%25%2525.txt", "file:///100%%25.txt"},
+      {"file:///lone%.txt%", "file:///lone%.txt%"},
+      {"file:///bad%zz%4", "file:///bad%zz%4"},
+      {"file:///a%2fb%2F", "file:///a%2Fb%2F"},
+      {"file:///Dir%2F/", "file:///Dir%2F"},
   };
-  for (const auto& [listed, key] : cases) EXPECT_EQ(FinderSync::membershipKey(listed), key) << listed;
+  std::string scratch;
+  for (const auto& [listed, key] : cases) EXPECT_EQ(FinderSync::membershipKey(listed, scratch), key) << listed;
 }
 
 }  // namespace

@@ -45,6 +45,70 @@ TEST(KeyedURLArchive, RoundTripsInOrderAsABinaryArchive) {
   EXPECT_FALSE(KeyedURLArchive::encode({std::string("file:///a\0b", 11)}));
 }
 
+// The archive libplist reads from the bytes written, turned into XML: the general reader's path.
+std::string asXML(const std::string& bytes) {
+  plist_t root = nullptr;
+  plist_from_memory(bytes.data(), uint32_t(bytes.size()), &root);
+  if (!root) return {};
+  char* xml = nullptr;
+  uint32_t length = 0;
+  plist_to_xml(root, &xml, &length);
+  std::string text(xml ? xml : "", length);
+  plist_to_xml_free(xml);
+  plist_free(root);
+  return text;
+}
+
+TEST(KeyedURLArchive, WritesWhatOtherReadersOfPropertyListsRead) {
+  Urls many;
+  for (int i = 0; i < 300; ++i) many.push_back("file:///home/ann/n" + std::to_string(i) + (i % 3 ? ".txt" : "/"));
+  const Urls cases[] = {
+      {},
+      {"file:///a"},
+      many,  // counts, references and offsets of more than one byte
+      {"file:///home/ann/\u00fcber \U0001F600 e\u0301.txt", "file:///plain"},  // not ASCII: stored as UTF-16
+      {"file:///" + std::string(70000, 'x')},  // a string longer than 16 bits can count
+  };
+  for (const Urls& urls : cases) {
+    const auto bytes = KeyedURLArchive::encode(urls);
+    ASSERT_TRUE(bytes) << urls.size();
+    EXPECT_EQ(KeyedURLArchive::decode(*bytes), urls) << urls.size() << " URLs";
+    const std::string xml = asXML(*bytes);
+    ASSERT_FALSE(xml.empty()) << "libplist reads it";
+    EXPECT_EQ(KeyedURLArchive::decode(xml), urls) << urls.size() << " URLs, through libplist";
+  }
+  std::string error;
+  EXPECT_FALSE(KeyedURLArchive::encode({"file:///a", "file:///\xC3("}, &error)) << "not UTF-8";
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(KeyedURLArchive::encode({"file:///\xED\xA0\x80"})) << "a lone surrogate";
+}
+
+// Every list the writer makes, the readers read; a list they would refuse is not written.
+TEST(KeyedURLArchive, WritesOnlyWhatItsReadersRead) {
+  Urls large;
+  for (int i = 0; i < 160000; ++i) {
+    large.push_back("file:///home/ann/Documents/Projects/Customer%20Archive/" + std::to_string(i / 100) +
+                    "/meeting-notes-and-drafts-" + std::to_string(i) + ".txt");
+  }
+  const auto bytes = KeyedURLArchive::encode(large);
+  ASSERT_TRUE(bytes);
+  EXPECT_GT(bytes->size(), std::size_t(16) * 1024 * 1024);
+  EXPECT_LE(bytes->size(), KeyedURLArchive::kMaxSize);
+  std::string error;
+  const auto back = KeyedURLArchive::decode(*bytes, &error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(back->size(), large.size());
+  EXPECT_EQ(back->back(), large.back());
+
+  const Urls tooLarge(KeyedURLArchive::kMaxSize / 4000 + 1, "file:///" + std::string(4000, 'l'));
+  EXPECT_FALSE(KeyedURLArchive::encode(tooLarge, &error));
+  EXPECT_NE(error.find("more than"), std::string::npos) << error;
+  std::string oversized = *KeyedURLArchive::encode({"file:///a"});
+  oversized.resize(KeyedURLArchive::kMaxSize + 1);
+  EXPECT_FALSE(KeyedURLArchive::decode(oversized, &error));
+  EXPECT_NE(error.find("more than"), std::string::npos) << error;
+}
+
 TEST(KeyedURLArchive, WritesTheShapeOfTheSystemArchiver) {
   const auto bytes = KeyedURLArchive::encode({"file:///a", "file:///b"});
   ASSERT_TRUE(bytes);

@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QMenu>
+#include <functional>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -97,18 +98,95 @@ TEST_F(DockMenuBusTest, TheDockListsTheSettingsMenuWithoutQuitAndItsPreferencesI
   EXPECT_EQ(titles(statusMenu->settingsMenu()).last(), "Quit");
 }
 
+// A dock keeps the ids it read while the application runs again: the new run's menu answers them
+// before the dock reads its layout anew.
+TEST_F(DockMenuBusTest, AfterARestartTheDockMayClickAnItemBeforeReadingTheMenu) {
+  const QString path = QStringLiteral("/test/Restarted/LauncherEntry");
+  auto run = [&](const std::function<void(LauncherEntry&, DBusMenuClient&)>& use) {
+    DockMenuController again(h.makeMenu());
+    LauncherEntry published(QLatin1String(DockMenuController::kDesktopFileName), path);
+    ASSERT_TRUE(published.setQuicklist(again.menu()));
+    DBusMenuClient dock(QDBusConnection::sessionBus().baseService(), published.quicklistPath());
+    use(published, dock);
+  };
+  QMap<QString, int> idsByLabel;
+  run([&](LauncherEntry&, DBusMenuClient& dock) {
+    auto root = dock.layout();
+    ASSERT_TRUE(root);
+    for (const char* label : {"Preferences", "Badge Doctor", "Yellow"}) {
+      const DBusMenuLayoutItem* item = DBusMenuClient::find(*root, QLatin1String(label));
+      ASSERT_TRUE(item) << label;
+      idsByLabel.insert(QLatin1String(label), item->id);
+    }
+  });
+  ASSERT_EQ(idsByLabel.size(), 3);
+
+  test::RecordingObserver requests(h.center, {"ShowPreferences", "ShowBadgeDoctor"});
+  run([&](LauncherEntry&, DBusMenuClient& dock) {
+    EXPECT_TRUE(dock.click(idsByLabel.value("Preferences")));
+    EXPECT_TRUE(dock.click(idsByLabel.value("Badge Doctor")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return requests.names().size() == 2; }, 5000));
+    EXPECT_EQ(requests.names(), QStringList({"ShowPreferences", "ShowBadgeDoctor"}));
+    // And the ids are those the new run's layout shows.
+    auto root = dock.layout();
+    ASSERT_TRUE(root);
+    for (auto it = idsByLabel.constBegin(); it != idsByLabel.constEnd(); ++it) {
+      const DBusMenuLayoutItem* item = DBusMenuClient::find(*root, it.key());
+      ASSERT_TRUE(item);
+      EXPECT_EQ(item->id, it.value()) << it.key().toStdString();
+    }
+  });
+}
+
+// The ids of the colour item and of its submenu's items, in order.
+QList<int> colourIds(const DBusMenuLayoutItem& root, const QString& title) {
+  const DBusMenuLayoutItem* colour = DBusMenuClient::find(root, title);
+  if (!colour) return {};
+  QList<int> ids{colour->id};
+  for (const auto& item : colour->children) ids << item.id;
+  return ids;
+}
+
 TEST_F(DockMenuBusTest, AContextChangeRetitlesTheColourItemInTheExportedMenu) {
-  ASSERT_TRUE(client->layout());  // a dock that has read the menu once
+  auto before = client->layout();  // a dock that has read the menu once
+  ASSERT_TRUE(before);
+  const QList<int> ids = colourIds(*before, "X Notes Color");
+  ASSERT_EQ(ids.size(), 7);
   ASSERT_TRUE(client->subscribe(DBusMenuExporter::kInterface, "ItemsPropertiesUpdated", entry.quicklistPath()));
   ASSERT_TRUE(client->subscribe(DBusMenuExporter::kInterface, "LayoutUpdated", entry.quicklistPath()));
   h.themes.setTheme("Green", "org.example.Writer");
   h.bringToFront("org.example.Writer");
   ASSERT_TRUE(client->waitFor("ItemsPropertiesUpdated"));
-  EXPECT_TRUE(client->waitFor("LayoutUpdated")) << "the colour submenu was rebuilt";
+  ASSERT_TRUE(client->layout());  // a round trip: whatever the switch sent has arrived
+  QTest::qWait(50);
+  // One signal with the new title, enabling and check mark; the menu's shape did not change.
+  EXPECT_EQ(client->heard("ItemsPropertiesUpdated").size(), 1);
+  EXPECT_EQ(client->heard("LayoutUpdated").size(), 0);
+  QMap<int, QVariantMap> told;
+  for (const DBusMenuItem& item : qdbus_cast<QList<DBusMenuItem>>(client->heard("ItemsPropertiesUpdated").at(0).arguments().at(0))) {
+    told.insert(item.id, item.properties);
+  }
+  EXPECT_EQ(told.value(ids[0]).value("label"), QVariant("Writer Notes Color"));
+  EXPECT_EQ(told.value(ids[5]).value("toggle-state"), QVariant(1)) << "Green";
+
+  // The dock opens the submenu: nothing to read again, and every item keeps its id.
+  const QDBusMessage shown = client->call("AboutToShow", {ids[0]});
+  ASSERT_EQ(shown.type(), QDBusMessage::ReplyMessage) << shown.errorMessage().toStdString();
+  EXPECT_FALSE(shown.arguments().at(0).toBool());
+  h.bringToFront("org.example.Reader");
+  ASSERT_TRUE(client->waitFor("ItemsPropertiesUpdated", 2));
+  auto afterReader = client->layout();
+  ASSERT_TRUE(afterReader);
+  EXPECT_EQ(colourIds(*afterReader, "Reader Notes Color"), ids);
+  h.bringToFront("org.example.Writer");
+  ASSERT_TRUE(client->waitFor("ItemsPropertiesUpdated", 3));
+  QTest::qWait(50);
+  EXPECT_EQ(client->heard("LayoutUpdated").size(), 0);
 
   auto root = client->layout();
   ASSERT_TRUE(root);
   EXPECT_FALSE(containsLabel(*root, "X Notes Color"));
+  EXPECT_EQ(colourIds(*root, "Writer Notes Color"), ids);
   const DBusMenuLayoutItem* colour = DBusMenuClient::find(*root, "Writer Notes Color");
   ASSERT_TRUE(colour);
   EXPECT_FALSE(colour->properties.contains("enabled")) << "enabled, the default";

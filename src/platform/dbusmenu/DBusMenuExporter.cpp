@@ -120,6 +120,10 @@ DBusMenuExporter::DBusMenuExporter(QMenu& menu, QString objectPath, QDBusConnect
   flushTimer_.setInterval(0);
   connect(&flushTimer_, &QTimer::timeout, this, &DBusMenuExporter::flush);
   watch(&menu, 0);
+  // Every entry has its id before any client asks: a dock that kept the ids of an earlier run
+  // may send an event before it reads the layout. They are given in the order a whole layout
+  // lists the entries, so the same menu gets the same ids in every run.
+  for (QAction* action : menu.actions()) idFor(action);
 }
 
 DBusMenuExporter::~DBusMenuExporter() {
@@ -153,8 +157,13 @@ int DBusMenuExporter::idFor(QAction* action) {
   told_.insert(id, DBusMenuItemProperties::of(*action));
   connect(action, &QAction::changed, this, [this, id] { actionChanged(id); });
   connect(action, &QObject::destroyed, this, &DBusMenuExporter::forget);
-  if (QMenu* submenu = action->menu()) watch(submenu, id);
+  if (QMenu* submenu = action->menu()) adopt(submenu, id);
   return id;
+}
+
+void DBusMenuExporter::adopt(QMenu* submenu, int parentId) {
+  watch(submenu, parentId);
+  for (QAction* child : submenu->actions()) idFor(child);
 }
 
 void DBusMenuExporter::watch(QMenu* menu, int parentId) {
@@ -176,7 +185,11 @@ void DBusMenuExporter::forget(QObject* action) {
 
 bool DBusMenuExporter::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionRemoved) {
-    if (auto found = watchedMenus_.constFind(watched); found != watchedMenus_.constEnd()) layoutChanged(*found);
+    if (auto found = watchedMenus_.constFind(watched); found != watchedMenus_.constEnd()) {
+      // An entry is numbered as it arrives; one taken out keeps its id should it come back.
+      if (event->type() == QEvent::ActionAdded) idFor(static_cast<QActionEvent*>(event)->action());
+      layoutChanged(*found);
+    }
   }
   return QObject::eventFilter(watched, event);
 }
@@ -278,7 +291,7 @@ void DBusMenuExporter::layoutChanged(int parentId) {
 void DBusMenuExporter::actionChanged(int id) {
   // A submenu given to an entry later changes the layout, not only a property.
   if (QAction* action = actionFor(id); action && action->menu() && !watchedMenus_.contains(action->menu())) {
-    watch(action->menu(), id);
+    adopt(action->menu(), id);
     layoutChanged(id);
   }
   changedItems_.insert(id);

@@ -24,8 +24,8 @@ class DBusMenuInterface;
 // up to date as the menu changes, and a click from the other side triggers the entry. Docks and
 // panels read menus this way.
 //
-// Entries get ids when first shown; an id is never given to another entry, so a client's cached
-// ids never point at the wrong entry. Changes are told once the current event is handled, so a
+// Every entry has an id from the start, or from when it is added, and keeps it for its life; an id
+// is never given to another entry, so a client's cached ids never point at the wrong entry. Changes are told once the current event is handled, so a
 // burst of changes (a submenu rebuilt) gives one signal.
 class DBusMenuExporter : public QObject {
   Q_OBJECT
@@ -68,6 +68,8 @@ class DBusMenuExporter : public QObject {
  private:
   int idFor(QAction* action);
   void watch(QMenu* menu, int parentId);
+  // Watches a submenu and numbers its entries.
+  void adopt(QMenu* submenu, int parentId);
   void forget(QObject* action);
   QMenu* menuOf(int id) const;
   QVariantMap propertiesOf(int id) const;

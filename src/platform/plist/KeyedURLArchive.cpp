@@ -1,5 +1,6 @@
 #include "platform/plist/KeyedURLArchive.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -11,23 +12,139 @@ namespace quillet {
 namespace {
 
 constexpr uint64_t kArchiveVersion = 100000;
-constexpr std::size_t kMaxArchiveSize = 16 * 1024 * 1024;
 
 struct PlistFree {
   void operator()(plist_t p) const { plist_free(p); }
 };
 using Plist = std::unique_ptr<void, PlistFree>;
 
-plist_t uid(uint64_t index) { return plist_new_uid(index); }
+// Writes a binary property list ("bplist00") object by object, each numbered in the order it is
+// written, so that an object may refer to one written before or after it. The bytes grow by what
+// each object adds, with no lookups on the way: a list of any length is written in linear time.
+class BinaryPlistWriter {
+ public:
+  using Ref = std::uint64_t;
 
-plist_t classDict(const std::vector<const char*>& classes) {
-  plist_t dict = plist_new_dict();
-  plist_dict_set_item(dict, "$classname", plist_new_string(classes.front()));
-  plist_t list = plist_new_array();
-  for (const char* c : classes) plist_array_append_item(list, plist_new_string(c));
-  plist_dict_set_item(dict, "$classes", list);
-  return dict;
-}
+  // `count`: how many objects will be written; the references are sized for it.
+  explicit BinaryPlistWriter(std::uint64_t count) : count_(count), refSize_(tableSizeFor(count ? count - 1 : 0)) {
+    bytes_ = "bplist00";
+    offsets_.reserve(std::size_t(count));
+  }
+
+  // ASCII as it stands, anything else as UTF-16. False, writing nothing, for text that is not UTF-8.
+  bool string(std::string_view utf8) {
+    const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return (unsigned char)c < 0x80; });
+    if (ascii) {
+      begin(kASCII, utf8.size());
+      bytes_.append(utf8);
+      return true;
+    }
+    std::u16string units;
+    if (!utf16(utf8, &units)) return false;
+    begin(kUTF16, units.size());
+    for (char16_t unit : units) bigEndian(unit, 2);
+    return true;
+  }
+  void uinteger(std::uint64_t value) {
+    offsets_.push_back(bytes_.size());
+    integer(value);
+  }
+  void uid(std::uint64_t value) {
+    const std::size_t size = sizeFor(value);
+    offsets_.push_back(bytes_.size());
+    bytes_.push_back(char(kUID << 4 | (size - 1)));
+    bigEndian(value, size);
+  }
+  void array(std::initializer_list<Ref> items) {
+    begin(kArray, items.size());
+    for (Ref item : items) bigEndian(item, refSize_);
+  }
+  // An array of `size` items, the k-th being refAt(k).
+  template <class RefAt>
+  void arrayOf(std::size_t size, const RefAt& refAt) {
+    begin(kArray, size);
+    for (std::size_t k = 0; k < size; ++k) bigEndian(refAt(k), refSize_);
+  }
+  // Keys and values, both references.
+  void dict(std::initializer_list<std::pair<Ref, Ref>> entries) {
+    begin(kDict, entries.size());
+    for (const auto& entry : entries) bigEndian(entry.first, refSize_);
+    for (const auto& entry : entries) bigEndian(entry.second, refSize_);
+  }
+
+  // The whole list with `top` as its root; empty unless exactly `count` objects were written.
+  std::string finish(Ref top) {
+    if (offsets_.size() != count_ || top >= count_) return {};
+    const std::size_t table = bytes_.size();
+    const std::size_t offsetSize = tableSizeFor(table);
+    bytes_.reserve(table + offsets_.size() * offsetSize + 32);
+    for (std::size_t offset : offsets_) bigEndian(offset, offsetSize);
+    bytes_.append(6, '\0');  // unused, and the sort version
+    bytes_.push_back(char(offsetSize));
+    bytes_.push_back(char(refSize_));
+    bigEndian(count_, 8);
+    bigEndian(top, 8);
+    bigEndian(table, 8);
+    return std::move(bytes_);
+  }
+
+ private:
+  enum Kind : std::uint8_t { kInt = 0x1, kASCII = 0x5, kUTF16 = 0x6, kUID = 0x8, kArray = 0xA, kDict = 0xD };
+
+  // The bytes of an integer or a UID.
+  static std::size_t sizeFor(std::uint64_t max) {
+    return max <= 0xFF ? 1 : max <= 0xFFFF ? 2 : max <= 0xFFFFFFFFu ? 4 : 8;
+  }
+  // The bytes of a reference or an offset, which may also be three, as libplist writes them: a
+  // tenth less for a list of thousands of URLs.
+  static std::size_t tableSizeFor(std::uint64_t max) { return max > 0xFFFF && max <= 0xFFFFFF ? 3 : sizeFor(max); }
+  void bigEndian(std::uint64_t value, std::size_t size) {
+    for (std::size_t i = size; i-- > 0;) bytes_.push_back(char((value >> (8 * i)) & 0xFF));
+  }
+  void integer(std::uint64_t value) {
+    const std::size_t size = sizeFor(value);
+    bytes_.push_back(char(kInt << 4 | (size == 1 ? 0 : size == 2 ? 1 : size == 4 ? 2 : 3)));
+    bigEndian(value, size);
+  }
+  // A new object's marker; a count of 15 or more follows it as an integer.
+  void begin(Kind kind, std::size_t count) {
+    offsets_.push_back(bytes_.size());
+    if (count < 15) {
+      bytes_.push_back(char(kind << 4 | count));
+      return;
+    }
+    bytes_.push_back(char(kind << 4 | 0xF));
+    integer(count);
+  }
+  static bool utf16(std::string_view in, std::u16string* out) {
+    for (std::size_t i = 0; i < in.size();) {
+      const auto lead = (unsigned char)in[i];
+      const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+      if (length == 0 || i + length > in.size()) return false;
+      std::uint32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
+      for (std::size_t k = 1; k < length; ++k) {
+        const auto next = (unsigned char)in[i + k];
+        if ((next & 0xC0) != 0x80) return false;
+        c = c << 6 | (next & 0x3F);
+      }
+      static constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+      if (c < kLeast[length] || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) return false;
+      if (c >= 0x10000) {
+        out->push_back(char16_t(0xD800 + ((c - 0x10000) >> 10)));
+        out->push_back(char16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
+      } else {
+        out->push_back(char16_t(c));
+      }
+      i += length;
+    }
+    return true;
+  }
+
+  std::uint64_t count_;
+  std::size_t refSize_;
+  std::string bytes_;
+  std::vector<std::size_t> offsets_;
+};
 
 // The items of an array node in order. libplist finds an array item by index by walking the
 // array from its start, so a list of thousands of URLs is read through one iteration instead.
@@ -237,47 +354,69 @@ bool decodeGraph(const Graph& graph, typename Graph::Node root, const std::funct
 
 }  // namespace
 
-std::optional<std::string> KeyedURLArchive::encode(const std::vector<std::string>& urls) {
-  Plist root(plist_new_dict());
-  plist_dict_set_item(root.get(), "$version", plist_new_uint(kArchiveVersion));
-  plist_dict_set_item(root.get(), "$archiver", plist_new_string("NSKeyedArchiver"));
-  plist_t top = plist_new_dict();
-  plist_dict_set_item(top, "root", uid(1));
-  plist_dict_set_item(root.get(), "$top", top);
+std::optional<std::string> KeyedURLArchive::encode(const std::vector<std::string>& urls, std::string* error) {
+  auto fail = [error](std::string why) -> std::optional<std::string> {
+    if (error) *error = std::move(why);
+    return std::nullopt;
+  };
+  // The binary list's objects, numbered in the order they are written. Everything the URLs share
+  // (keys, classes, the reference to "$null" and to the URLs' class) is written once, before them.
+  enum : BinaryPlistWriter::Ref {
+    kVersionKey, kArchiverKey, kTopKey, kObjectsKey, kRootKey, kMembersKey, kClassKey, kBaseKey, kRelativeKey,
+    kClassNameKey, kClassesKey, kNSURL, kNSObject, kNSArray, kNull, kArchiverName, kVersion, kNullRef, kArrayRef,
+    kURLClassRef, kArrayClassRef, kURLChain, kURLClass, kArrayChain, kArrayClass, kTop, kArray, kMemberList,
+    kFirstURL  // then four objects per URL, then the archive's object list and the root
+  };
+  const std::size_t n = urls.size();
+  const BinaryPlistWriter::Ref objectList = kFirstURL + 4 * n, root = objectList + 1;
+  auto memberRef = [](std::size_t i) { return BinaryPlistWriter::Ref(kFirstURL + 4 * i); };
 
-  // Objects: "$null", the array, then each URL and its string, then the two classes.
-  const uint64_t urlClass = 2 + 2 * urls.size();
-  const uint64_t arrayClass = urls.empty() ? 2 : urlClass + 1;
-  plist_t objects = plist_new_array();
-  plist_array_append_item(objects, plist_new_string("$null"));
-  plist_t array = plist_new_dict();
-  plist_t members = plist_new_array();
-  for (std::size_t i = 0; i < urls.size(); ++i) plist_array_append_item(members, uid(2 + 2 * i));
-  plist_dict_set_item(array, "NS.objects", members);
-  plist_dict_set_item(array, "$class", uid(arrayClass));
-  plist_array_append_item(objects, array);
-  for (std::size_t i = 0; i < urls.size(); ++i) {
-    if (urls[i].empty() || urls[i].find('\0') != std::string::npos) {
-      plist_free(objects);
-      return std::nullopt;
-    }
-    plist_t url = plist_new_dict();
-    plist_dict_set_item(url, "NS.base", uid(0));
-    plist_dict_set_item(url, "NS.relative", uid(3 + 2 * i));
-    plist_dict_set_item(url, "$class", uid(urlClass));
-    plist_array_append_item(objects, url);
-    plist_array_append_item(objects, plist_new_string(urls[i].c_str()));
+  // The archive's own objects: "$null", the array, each URL and its string, then the classes.
+  const uint64_t urlClass = 2 + 2 * n;
+  const uint64_t arrayClass = n == 0 ? 2 : urlClass + 1;
+
+  BinaryPlistWriter w(root + 1);
+  for (const char* text : {"$version", "$archiver", "$top", "$objects", "root", "NS.objects", "$class", "NS.base",
+                           "NS.relative", "$classname", "$classes", "NSURL", "NSObject", "NSArray", "$null",
+                           "NSKeyedArchiver"}) {
+    w.string(text);
   }
-  if (!urls.empty()) plist_array_append_item(objects, classDict({"NSURL", "NSObject"}));
-  plist_array_append_item(objects, classDict({"NSArray", "NSObject"}));
-  plist_dict_set_item(root.get(), "$objects", objects);
-
-  char* bin = nullptr;
-  uint32_t length = 0;
-  plist_to_bin(root.get(), &bin, &length);
-  if (!bin) return std::nullopt;
-  std::string bytes(bin, length);
-  plist_to_bin_free(bin);
+  w.uinteger(kArchiveVersion);
+  w.uid(0);
+  w.uid(1);
+  w.uid(urlClass);
+  w.uid(arrayClass);
+  w.array({kNSURL, kNSObject});
+  w.dict({{kClassNameKey, kNSURL}, {kClassesKey, kURLChain}});
+  w.array({kNSArray, kNSObject});
+  w.dict({{kClassNameKey, kNSArray}, {kClassesKey, kArrayChain}});
+  w.dict({{kRootKey, kArrayRef}});
+  w.dict({{kMembersKey, kMemberList}, {kClassKey, kArrayClassRef}});
+  w.arrayOf(n, memberRef);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string& url = urls[i];
+    if (url.empty() || url.find('\0') != std::string::npos) return fail("a URL is empty or holds NUL");
+    const BinaryPlistWriter::Ref at = memberRef(i);
+    w.uid(2 + 2 * i);
+    w.uid(3 + 2 * i);
+    if (!w.string(url)) return fail("a URL is not UTF-8");
+    w.dict({{kBaseKey, kNullRef}, {kRelativeKey, at + 1}, {kClassKey, kURLClassRef}});
+  }
+  // "$null", the array, each URL's dictionary and string, the URLs' class (when there are URLs),
+  // the array's class.
+  const std::size_t objects = 2 + 2 * n + (n ? 1 : 0) + 1;
+  w.arrayOf(objects, [&](std::size_t k) -> BinaryPlistWriter::Ref {
+    if (k == 0) return kNull;
+    if (k == 1) return kArray;
+    if (k < 2 + 2 * n) return memberRef((k - 2) / 2) + ((k - 2) % 2 == 0 ? 3 : 2);
+    return k + 1 == objects ? kArrayClass : kURLClass;
+  });
+  w.dict({{kVersionKey, kVersion}, {kArchiverKey, kArchiverName}, {kTopKey, kTop}, {kObjectsKey, objectList}});
+  std::string bytes = w.finish(root);
+  if (bytes.size() > kMaxSize) {
+    return fail("the list of " + std::to_string(n) + " URLs would take " + std::to_string(bytes.size()) +
+                " bytes, more than the " + std::to_string(kMaxSize) + " a reader accepts");
+  }
   return bytes;
 }
 
@@ -289,8 +428,12 @@ std::optional<std::vector<std::string>> KeyedURLArchive::decode(const std::strin
 
 bool KeyedURLArchive::decodeEach(std::string_view bytes, const std::function<void(std::string_view)>& each,
                                  std::string* error) {
-  if (bytes.empty() || bytes.size() > kMaxArchiveSize) {
-    if (error) *error = "not a property list of a plausible size";
+  if (bytes.empty()) {
+    if (error) *error = "no bytes";
+    return false;
+  }
+  if (bytes.size() > kMaxSize) {
+    if (error) *error = std::to_string(bytes.size()) + " bytes, more than a badge list may hold";
     return false;
   }
   // The binary form, as the application writes it, is read in place; anything else (XML, or a

@@ -13,9 +13,15 @@ namespace quillet {
 // extension can use it inside the file manager's process.
 class KeyedURLArchive {
  public:
+  // The largest archive either side handles: the writer makes none larger, the readers (the
+  // application and the file-manager modules) refuse one larger. About 400,000 file URLs of a
+  // hundred characters; the group's defaults file, which holds it, may be larger still.
+  static constexpr std::size_t kMaxSize = 48 * 1024 * 1024;
+
   // A binary property list whose root object is an NSArray of NSURL, each an absolute URL
-  // string without a base. No value when `urls` holds an empty string or one with NUL.
-  static std::optional<std::string> encode(const std::vector<std::string>& urls);
+  // string without a base. No value, with the reason in `error`, when `urls` holds an empty
+  // string, one with NUL or one that is not UTF-8, or when the archive would exceed kMaxSize.
+  static std::optional<std::string> encode(const std::vector<std::string>& urls, std::string* error = nullptr);
 
   // The URL strings in stored order. Strict: the archive must be exactly an NSArray or
   // NSMutableArray of NSURL objects without a base; anything else gives no value. `error`

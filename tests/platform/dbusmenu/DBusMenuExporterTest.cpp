@@ -220,6 +220,33 @@ TEST_F(DBusMenuExporterBusTest, ChangesAreToldOnceWithWhatChangedAndWhatWentBack
   EXPECT_NE(submenu->children[2].id, thirdId) << "ids are never handed out twice";
 }
 
+// A client that kept the ids of an earlier run, or learnt one from a signal, may send events before
+// it reads the layout.
+TEST_F(DBusMenuExporterBusTest, EveryEntryHasItsIdFromTheExportOn) {
+  const int openId = idOf("_Open"), firstId = idOf("First");
+  client.reset();
+  exporter = std::make_unique<DBusMenuExporter>(menu, QStringLiteral("/test/Menu"));  // the next run
+  ASSERT_TRUE(exporter->exportMenu());
+  client = std::make_unique<DBusMenuClient>(QDBusConnection::sessionBus().baseService(), exporter->objectPath());
+  EXPECT_TRUE(client->click(openId));
+  EXPECT_TRUE(client->click(firstId));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return triggered.size() == 2; }, 5000));
+  EXPECT_EQ(triggered, QStringList({"&Open", "First"}));
+
+  // An entry added later is known as soon as it is there, and keeps its id out of the menu and back.
+  QAction* late = more.addAction(QStringLiteral("Late"));
+  QObject::connect(late, &QAction::triggered, [this] { triggered << QStringLiteral("Late"); });
+  const auto lateId = exporter->idOf(late);
+  ASSERT_TRUE(lateId);
+  EXPECT_TRUE(client->click(*lateId));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return triggered.size() == 3; }, 5000));
+  more.removeAction(late);
+  more.addAction(late);
+  EXPECT_EQ(exporter->idOf(late), lateId);
+  EXPECT_EQ(idOf("_Open"), openId);
+  EXPECT_EQ(idOf("Late"), *lateId);
+}
+
 TEST_F(DBusMenuExporterBusTest, ASubmenuAboutToShowMayRebuildItself) {
   int rebuilds = 0;
   QObject::connect(&more, &QMenu::aboutToShow, [&] {

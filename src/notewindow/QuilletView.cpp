@@ -9,6 +9,7 @@
 #include "notewindow/CustomTextView.h"
 #include "notewindow/ThemeManager.h"
 #include "notewindow/TitleView.h"
+#include "notewindow/WindowGeometry.h"
 
 namespace quillet {
 namespace {
@@ -17,7 +18,6 @@ constexpr int kBarTop = 10;
 constexpr int kBarLeft = 5;
 constexpr int kBarHeight = 40;
 constexpr int kTextInset = 15;
-constexpr qreal kCornerRadius = 4;
 
 }  // namespace
 
@@ -94,7 +94,7 @@ void QuilletView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   QPainterPath body;
-  body.addRoundedRect(rect(), kCornerRadius, kCornerRadius);
+  body.addRoundedRect(rect(), WindowGeometry::kNoteCornerRadius, WindowGeometry::kNoteCornerRadius);
   painter.fillPath(body, gradient);
 }
 

@@ -9,6 +9,7 @@
 #include "notewindow/CustomTextView.h"
 #include "notewindow/ThemeManager.h"
 #include "notewindow/TitleView.h"
+#include "notewindow/WindowGeometry.h"
 
 namespace quillet {
 namespace {
@@ -17,7 +18,6 @@ constexpr int kBarTop = 10;
 constexpr int kBarLeft = 5;
 constexpr int kBarHeight = 40;
 constexpr int kTextInset = 15;
-constexpr qreal kCornerRadius = 4;
 
 }  // namespace
 
@@ -48,10 +48,13 @@ NoteViewParts QuilletView::makeNoteViewParts(NotificationCenter& center, QWidget
 QuilletView::Frames QuilletView::frames(QSize size) {
   Frames f;
   f.buttonBar = QRect(kBarLeft, kBarTop, size.width(), kBarHeight);
-  f.titleView = QRect(0, size.height() - TitleView::kHeight, size.width(), TitleView::kHeight);
   const int textTop = f.buttonBar.bottom() + 1;
-  f.textView = QRect(kTextInset, textTop, std::max(0, size.width() - 2 * kTextInset),
-                     std::max(0, f.titleView.top() - textTop));
+  // A note collapsed to a strip keeps what fits from its top down; the title strip, which would
+  // be drawn over the bar, waits until the note is tall enough again.
+  const bool titleFits = size.height() - TitleView::kHeight >= textTop;
+  f.titleView = titleFits ? QRect(0, size.height() - TitleView::kHeight, size.width(), TitleView::kHeight) : QRect();
+  const int textBottom = titleFits ? f.titleView.top() : size.height();
+  f.textView = QRect(kTextInset, textTop, std::max(0, size.width() - 2 * kTextInset), std::max(0, textBottom - textTop));
   return f;
 }
 
@@ -60,6 +63,7 @@ void QuilletView::layoutParts() {
   buttonBarView_->setGeometry(f.buttonBar);
   textView_->setGeometry(f.textView);
   titleView_->setGeometry(f.titleView);
+  titleView_->setVisible(!f.titleView.isEmpty());
   titleView_->updateConstraints();
 }
 
@@ -90,7 +94,7 @@ void QuilletView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   QPainterPath body;
-  body.addRoundedRect(rect(), kCornerRadius, kCornerRadius);
+  body.addRoundedRect(rect(), WindowGeometry::kNoteCornerRadius, WindowGeometry::kNoteCornerRadius);
   painter.fillPath(body, gradient);
 }
 

@@ -41,6 +41,7 @@ class QuilletView : public QWidget {
   };
   // The bar 10 below the top and 5 in, as wide as the note (so it reaches 5 past the right edge),
   // 40 high; the title strip 50 high along the bottom; the editor between, inset 15 on each side.
+  // A note too low for the title strip under the bar (collapsed) has none: an empty frame.
   static Frames frames(QSize size);
 
   // The two colours the last paint used, top and bottom.

@@ -56,7 +56,15 @@ void QuilletWindowController::registerForNotifications() {
   on(ContextObserver::Notifications::ContextChanged, &QuilletWindowController::handleContextChanged);
 }
 
+void QuilletWindowController::restorePlacement() {
+  window_.setAttached(preferences_.attached());
+  if (window_.attached()) return;
+  if (defaults_.stringForKey(QLatin1String(QuilletWindow::DefaultsKeys::WindowOrigin))) moveToStoredPosition();
+  applyVapelAlpha();
+}
+
 void QuilletWindowController::showWindow() {
+  applyVapelAlpha();
   window_.show();
   window_.raise();
   window_.activateWindow();
@@ -72,6 +80,7 @@ void QuilletWindowController::close() { window_.hide(); }
 void QuilletWindowController::orderFrontRegardless() {
   const bool before = window_.testAttribute(Qt::WA_ShowWithoutActivating);
   window_.setAttribute(Qt::WA_ShowWithoutActivating, true);
+  applyVapelAlpha();
   window_.show();
   window_.raise();
   window_.setAttribute(Qt::WA_ShowWithoutActivating, before);
@@ -111,7 +120,15 @@ void QuilletWindowController::handleVapelmode() {
   window_.goVapel(preferences_.vapelMode());
 }
 
-void QuilletWindowController::handleAttached() { window_.setAttached(preferences_.attached()); }
+void QuilletWindowController::handleAttached() {
+  window_.setAttached(preferences_.attached());
+  applyVapelAlpha();
+}
+
+void QuilletWindowController::applyVapelAlpha() {
+  if (window_.attached() || !preferences_.vapelMode()) return;
+  window_.setWindowOpacity(window_.underMouse() ? 1.0 : window_.vapelModeAlpha());
+}
 
 void QuilletWindowController::handleGlobalClick() {
   if (window_.attached() && !preferences_.shouldShowIfHasNote()) close();

@@ -56,6 +56,9 @@ class QuilletWindowController {
   QuilletWindowContentView& contentView() const { return *contentView_; }
   const std::shared_ptr<void>& quilletController() const { return quilletController_.controller; }
 
+  // The placement of the preference "Attached", applied once at start: a detached window goes
+  // back to where it was left (it is created at the screen's origin), in Vapel mode translucent.
+  void restorePlacement();
   void registerForNotifications();
   bool shouldShowWindow() const { return true; }
   void toggleWindowVisibility();
@@ -68,6 +71,9 @@ class QuilletWindowController {
   void handleMouseEntered();
   void handleMouseExited();
   void handleContextChanged();
+  // A detached window in Vapel mode is translucent unless the pointer is over it; also when it
+  // shows or detaches by itself, before the pointer has crossed it.
+  void applyVapelAlpha();
 
   // Shows the window in front and gives it the keyboard.
   void showWindow();

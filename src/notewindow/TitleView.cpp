@@ -157,12 +157,9 @@ void TitleView::enterEvent(QEnterEvent* event) {
 }
 
 void TitleView::leaveEvent(QEvent* event) {
+  // Only the hover button goes: the status line belongs to the editor and says whether the note
+  // is on disk, pointer or not.
   modeButton_->hide();
-  statusLabel_->setAlignment(Qt::AlignCenter);
-  QFont small = statusLabel_->font();
-  small.setPointSizeF(small.pointSizeF() * 0.8);
-  statusLabel_->setFont(small);
-  statusLabel_->hide();
   QWidget::leaveEvent(event);
 }
 

@@ -86,8 +86,8 @@ std::array<QPointF, 3> arrowTriangle(const QSizeF& stripSize) {
 }
 
 std::array<QPointF, 3> arrowTriangle(const QSizeF& stripSize, double tipX) {
-  const double lowest = kArrowHalfBase;
-  const double highest = std::max(lowest, stripSize.width() - kArrowHalfBase);
+  const double lowest = kArrowHalfBase + 2 * kNoteCornerRadius;
+  const double highest = std::max(lowest, stripSize.width() - lowest);
   const double tip = std::trunc(std::clamp(tipX, lowest, highest));
   const double base = stripSize.height();
   return {QPointF(tip - kArrowHalfBase, base), QPointF(tip, 0), QPointF(tip + kArrowHalfBase, base)};

@@ -23,6 +23,7 @@ inline constexpr double kCollapsedHeight = 50.0;   // the strip a double click c
 inline constexpr double kExpandedHeight = 260.0;   // what a double click or attaching expands to
 inline constexpr double kArrowStripHeight = 10.0;  // the arrow strip above the note while attached
 inline constexpr double kArrowHalfBase = 10.0;     // the arrow's base is twice this wide
+inline constexpr double kNoteCornerRadius = 4.0;   // the note's body has rounded corners
 inline constexpr double kMinimumVisible = 50.0;    // what must show of a restored window to grab it
 
 // A rectangle measured with y up against a reference height (the primary screen's), and back.
@@ -74,7 +75,9 @@ QRectF noteViewRect(const QSizeF& contentSize, bool attached);
 // The arrow's corners in the strip's own coordinates (y down): base left, tip, base right. The tip is
 // at the strip's top edge over the middle (width halved, truncated), the base on its bottom edge.
 std::array<QPointF, 3> arrowTriangle(const QSizeF& stripSize);
-// The same triangle with its tip at `tipX`, kept far enough inside the strip for its whole base.
+// The same triangle with its tip at `tipX`, kept far enough inside the strip for its whole base to
+// stand on the note's straight top edge, a corner's width clear of the rounded corners: a base
+// running into a corner (a tray at the screen's edge) would cut that corner off.
 std::array<QPointF, 3> arrowTriangle(const QSizeF& stripSize, double tipX);
 
 // The stored "WindowOrigin" text: "{x, y}", numbers in their shortest exact form.

@@ -137,7 +137,7 @@ void AppDelegate::finishLaunching() {
   if (!services_.hasInstalledScripts()) services_.installBundledScripts();
 
   quilletWindowController_ = services_.makeNoteWindow();
-  if (quilletWindowController_) quilletWindowController_->noteWindow().setAttached(preferencesManager_.attached());
+  if (quilletWindowController_) quilletWindowController_->restorePlacement();
 
   registerForNotifications();
   if (!flag(DefaultsKeys::HasBeenLaunched)) {

@@ -1,12 +1,78 @@
 // Quillet itself on a private X server with a tray host: the status item, the note window under it,
 // the hand-over of a second start, the window following clicks and the terminal in front, and the
-// whole note loop of two terminals: typed, stored, brought back and emptied away.
+// whole note loop of two terminals: typed, stored, brought back and emptied away. Then the note
+// window as it is seen: its corners at the screen's edge, collapsed, placed again after a restart
+// and translucent in Vapel mode.
+#include <utility>
+
 #include "e2e/QuilletDesktopFixture.h"
+#include "shell/DockMenuController.h"
+#include "support/DBusMenuClient.h"
 
 namespace quillet {
 namespace {
 
-class NoteWindowDesktopTest : public QuilletDesktopFixture {};
+class NoteWindowDesktopTest : public QuilletDesktopFixture {
+ protected:
+  QString preferencesFile() const { return scratch_.filePath("config/com.quilletapp.Quillet.plist"); }
+  // Adds `values` to the stored preferences, between two runs of Quillet.
+  void setPreferences(const QVariantMap& values) {
+    QVariantMap stored = PropertyList::readDictionary(preferencesFile()).value_or(QVariantMap());
+    for (auto it = values.begin(); it != values.end(); ++it) stored.insert(it.key(), it.value());
+    ASSERT_TRUE(PropertyList::writeDictionary(preferencesFile(), stored));
+  }
+  QVariant preference(const char* key) const {
+    return PropertyList::readDictionary(preferencesFile()).value_or(QVariantMap()).value(QLatin1String(key));
+  }
+  // A later start: returns once it has its status item in the tray.
+  void restartQuillet() {
+    startQuillet();
+    ASSERT_TRUE(test::spinUntil([&] { return bus().interface()->isServiceRegistered(QStringLiteral("com.quilletapp.Quillet")); }))
+        << log().toStdString();
+    ASSERT_TRUE(test::spinUntil([&] { return trayHoldsAnIcon(); })) << "trayer never took the status icon in";
+  }
+  // The whole screen as it shows now.
+  QImage screen() {
+    const QString file = scratch_.filePath("screen.png");
+    QFile::remove(file);
+    session_->run("import", {"-window", "root", file});
+    return QImage(file).convertToFormat(QImage::Format_RGB32);
+  }
+  // The screen once it has stopped changing (a repaint after a move of the pointer or a resize).
+  QImage settledScreen() {
+    QImage last = screen(), now;
+    test::spinUntil([&] {
+      now = screen();
+      return std::exchange(last, now) == now;
+    });
+    return now;
+  }
+  // The window's opacity as the window manager reads it; 1 when the window sets none.
+  double opacityOf(const QByteArray& window) {
+    const QString said = QString::fromUtf8(session_->run("xprop", {"-id", window, "_NET_WM_WINDOW_OPACITY"}));
+    const auto m = QRegularExpression(R"(= (\d+))").match(said);
+    return m.hasMatch() ? m.captured(1).toDouble() / 0xffffffffu : 1.0;
+  }
+  // Clicks the status item in trayer's panel.
+  void clickStatusItem() {
+    const auto panel = trayPanel();
+    ASSERT_TRUE(panel) << "no tray";
+    xdotool({"mousemove", QString::number(panel->center().x()), QString::number(panel->center().y()), "click", "1"});
+  }
+};
+
+// Pixels of `a` and `b` (same size) whose colours are further apart than `tolerance` in a channel.
+int differingPixels(const QImage& a, const QImage& b, int tolerance) {
+  int count = 0;
+  for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
+    for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+      const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+      count += std::abs(p.red() - q.red()) > tolerance || std::abs(p.green() - q.green()) > tolerance ||
+               std::abs(p.blue() - q.blue()) > tolerance;
+    }
+  }
+  return count;
+}
 
 TEST_F(NoteWindowDesktopTest, ASecondStartOpensTheNoteWindowUnderTheTrayAndAClickElsewhereHidesIt) {
   startQuillet();
@@ -217,6 +283,167 @@ TEST_F(NoteWindowDesktopTest, EachWindowOfOneProcessHasTheNoteOfTheFolderItsTitl
   EXPECT_EQ(recordsOf(kApp, alpha), 1);
   EXPECT_EQ(recordsOf(kApp, beta), 1);
   EXPECT_EQ(recordsOf(kApp, kApp), 0) << "no text went to the application's note";
+}
+
+// Under a tray icon near the screen's edge the note lies flush with that edge; its arrow still
+// points into the icon, and the note keeps its top corner there as round as the other one.
+TEST_F(NoteWindowDesktopTest, AnAttachedNoteAtTheScreensEdgeKeepsItsCorners) {
+  if (QStandardPaths::findExecutable("import").isEmpty()) GTEST_SKIP() << "imagemagick's import is not installed";
+  startQuillet();
+  ASSERT_TRUE(test::spinUntil([&] { return log().contains("installing"); })) << log().toStdString();
+  ASSERT_TRUE(test::spinUntil([&] { return trayHoldsAnIcon(); })) << "trayer never took the status icon in";
+  ASSERT_TRUE(showNoteWindowWithFocus()) << log().toStdString();
+  const auto frame = geometryOf(visibleNoteWindow());
+  ASSERT_TRUE(frame);
+  ASSERT_EQ(frame->right(), 1279) << "flush with the screen's right edge, under trayer's icon";
+  xdotool({"mousemove", "5", "795"});
+  const QImage note = settledScreen().copy(*frame);
+  // Around each top corner: the last rows of the arrow strip and the first of the note's body.
+  const int strip = int(WindowGeometry::kArrowStripHeight);
+  const QImage left = note.copy(0, strip - 6, 8, 12);
+  const QImage right = note.copy(frame->width() - 8, strip - 6, 8, 12).mirrored(true, false);
+  EXPECT_LT(differingPixels(left, right, 24), 3) << "the right corner is cut off";
+  // The arrow stands in the icon's width: it still points at it.
+  int arrowLeft = -1, arrowRight = -1;
+  for (int x = 0; x < note.width(); ++x) {
+    if (qGray(note.pixel(x, strip / 2)) <= 16) continue;  // transparent shows black
+    if (arrowLeft < 0) arrowLeft = x;
+    arrowRight = x;
+  }
+  const int tip = frame->x() + (arrowLeft + arrowRight) / 2;
+  EXPECT_GT(tip, 1280 - 24) << "the arrow left the icon";
+}
+
+// A double click on the top strip of a free-standing note collapses it to that strip: its bar
+// shows as it did, with nothing of the title strip drawn over the buttons.
+TEST_F(NoteWindowDesktopTest, ACollapsedDetachedNoteShowsItsBarWithNothingDrawnOverIt) {
+  if (QStandardPaths::findExecutable("import").isEmpty()) GTEST_SKIP() << "imagemagick's import is not installed";
+  ASSERT_NO_FATAL_FAILURE(setPreferences({{"Attached", false}, {"WindowOrigin", "{400, 200}"}}));
+  QTemporaryDir folder;
+  // A terminal in front, so that the title strip has a name and an icon to show.
+  ASSERT_FALSE(startTerminal("AlphaTerm", folder.path(), "40x10+20+500").isEmpty());
+  startQuillet();
+  ASSERT_TRUE(test::spinUntil([&] { return log().contains("installing"); })) << log().toStdString();
+  ASSERT_TRUE(showNoteWindowWithFocus()) << log().toStdString();
+  const QByteArray note = visibleNoteWindow();
+  const auto frame = geometryOf(note);
+  ASSERT_TRUE(frame);
+  ASSERT_EQ(frame->topLeft(), QPoint(400, 200)) << "where it was left";
+  xdotool({"mousemove", "5", "795"});  // nothing of the note under the pointer
+  const QImage expanded = settledScreen().copy(frame->x(), frame->y(), frame->width(), 50);
+
+  xdotool({"mousemove", "--window", QString::fromLatin1(note), "180", "25", "click", "--repeat", "2", "--delay", "80", "1"});
+  ASSERT_TRUE(test::spinUntil([&] {
+    const auto now = geometryOf(note);
+    return now && now->height() == 50;
+  })) << log().toStdString();
+  xdotool({"mousemove", "5", "795"});
+  const QImage collapsed = settledScreen().copy(frame->x(), frame->y(), frame->width(), 50);
+  // The gradient spreads over the lower height (a few steps of colour); a title or an icon over
+  // the buttons differs by far more. The rounded corners are left out.
+  const QRect inside(6, 2, frame->width() - 12, 42);
+  EXPECT_LT(differingPixels(expanded.copy(inside), collapsed.copy(inside), 40), 10);
+
+  xdotool({"mousemove", "--window", QString::fromLatin1(note), "180", "25", "click", "--repeat", "2", "--delay", "80", "1"});
+  EXPECT_TRUE(test::spinUntil([&] {
+    const auto now = geometryOf(note);
+    return now && now->height() == 260 && now->top() == 200;
+  })) << "expanded downwards again";
+}
+
+// Detached, dragged by its title strip to the top right, quit from its settings menu: the next
+// run shows the note where it was left, whether the status item, the shortcut or the context
+// (a note for the terminal in front, "ShowIfHasNote") shows it.
+TEST_F(NoteWindowDesktopTest, ADetachedNoteComesBackWhereItWasLeftHoweverTheNextRunShowsIt) {
+  if (!ApplicationRegistry().isInstalled(QLatin1String(kTerminalID))) GTEST_SKIP() << "xterm has no desktop entry";
+  ASSERT_NO_FATAL_FAILURE(setPreferences({{"DebugMode", true}, {"ShortcutShowHide", "Ctrl+Alt+K"}}));
+  QTemporaryDir folderDir;
+  const QString folder = QDir(folderDir.path()).canonicalPath();
+  const QByteArray term = startTerminal("AlphaTerm", folder, "40x10+20+500");
+  ASSERT_FALSE(term.isEmpty());
+  startQuillet();
+  ASSERT_TRUE(test::spinUntil([&] { return log().contains("installing"); })) << log().toStdString();
+  ASSERT_TRUE(test::spinUntil([&] { return trayHoldsAnIcon(); })) << "trayer never took the status icon in";
+  // The terminal has been in front since it was mapped.
+  ASSERT_TRUE(test::spinUntil([&] { return retrievalsOf(folder) > 0; })) << log().toStdString();
+  ASSERT_TRUE(showNoteWindowWithFocus()) << log().toStdString();
+  xdotool({"type", "--delay", "20", "left here"});
+  ASSERT_TRUE(test::spinUntil([&] { return noteTextOf(folder) == "left here"; })) << log().toStdString();
+
+  ASSERT_TRUE(openSettingsMenuOfNoteWindow()) << "no settings menu";
+  xdotool({"key", "Down", "Down", "Return"});  // "Detach"
+  ASSERT_TRUE(test::spinUntil([&] { return preference("Attached") == QVariant(false); })) << log().toStdString();
+  const QByteArray note = visibleNoteWindow();
+  const auto start = geometryOf(note);
+  ASSERT_TRUE(start);
+  const QPoint target(1000, 40);
+  const QPoint grip(40, start->height() - 15);  // on the title strip, clear of its mode button
+  xdotool({"mousemove", "--window", QString::fromLatin1(note), QString::number(grip.x()), QString::number(grip.y()),
+           "mousedown", "1"});
+  for (int step = 1; step <= 10; ++step) {
+    const QPoint at = start->topLeft() + grip + (target - start->topLeft()) * step / 10;
+    xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
+  }
+  xdotool({"mouseup", "1"});
+  ASSERT_TRUE(test::spinUntil([&] { return geometryOf(note) && geometryOf(note)->topLeft() == target; }))
+      << geometryOf(note).value_or(QRect()).x() << "," << geometryOf(note).value_or(QRect()).y();
+  EXPECT_TRUE(test::spinUntil([&] { return preference("WindowOrigin") == QVariant("{1000, 40}"); }))
+      << preference("WindowOrigin").toString().toStdString();
+
+  ASSERT_TRUE(openSettingsMenuOfNoteWindow(false)) << "no settings menu";
+  xdotool({"key", "Up", "Return"});  // "Quit"
+  ASSERT_TRUE(apps_.front()->waitForFinished(10000)) << "Quit did not end Quillet";
+  apps_.clear();
+
+  const std::pair<const char*, std::function<void()>> ways[] = {
+      {"the status item", [&] { clickStatusItem(); }},
+      {"the shortcut", [&] { xdotool({"key", "ctrl+alt+k"}); }},
+      {"the context", [&] {}},
+  };
+  for (const auto& [way, show] : ways) {
+    if (way == ways[2].first) {
+      ASSERT_NO_FATAL_FAILURE(setPreferences({{"ShowIfHasNote", true}}));
+      xdotool({"windowactivate", "--sync", QString::fromLatin1(term)});
+    }
+    ASSERT_NO_FATAL_FAILURE(restartQuillet());
+    show();
+    QByteArray shown;
+    ASSERT_TRUE(test::spinUntil([&] { return !(shown = visibleNoteWindow()).isEmpty(); })) << way << "\n" << log().toStdString();
+    EXPECT_TRUE(test::spinUntil([&] { return geometryOf(shown) && geometryOf(shown)->topLeft() == target; }))
+        << way << ": at " << geometryOf(shown).value_or(QRect()).x() << "," << geometryOf(shown).value_or(QRect()).y();
+    stopQuillet();
+  }
+}
+
+// Vapel mode: a free-standing note is translucent while the pointer is elsewhere, also when it
+// has just detached from the launcher menu or shown at the next start, before the pointer crossed it.
+TEST_F(NoteWindowDesktopTest, InVapelModeADetachedNoteIsTranslucentAsSoonAsItShows) {
+  ASSERT_NO_FATAL_FAILURE(setPreferences({{"Vapelmode", true}}));
+  startQuillet();
+  ASSERT_TRUE(test::spinUntil([&] { return log().contains("installing"); })) << log().toStdString();
+  ASSERT_TRUE(test::spinUntil([&] { return trayHoldsAnIcon(); })) << "trayer never took the status icon in";
+  ASSERT_TRUE(showNoteWindowWithFocus()) << log().toStdString();
+  const QByteArray note = visibleNoteWindow();
+  xdotool({"mousemove", "5", "795"});
+  EXPECT_DOUBLE_EQ(opacityOf(note), 1.0) << "opaque while attached";
+
+  const QString owner = bus().interface()->serviceOwner(QStringLiteral("com.quilletapp.Quillet"));
+  test::DBusMenuClient launcherMenu(owner, QLatin1String(DockMenuController::kLauncherEntryPath) + "/Menu", busAddress_);
+  const auto layout = launcherMenu.layout();
+  ASSERT_TRUE(layout) << "no launcher menu";
+  const DBusMenuLayoutItem* detach = test::DBusMenuClient::find(*layout, QStringLiteral("Detach"));
+  ASSERT_NE(detach, nullptr) << test::DBusMenuClient::labels(*layout).join(' ').toStdString();
+  ASSERT_TRUE(launcherMenu.click(detach->id));
+  ASSERT_TRUE(test::spinUntil([&] { return preference("Attached") == QVariant(false); })) << log().toStdString();
+  EXPECT_EQ(visibleNoteWindow(), note) << "detached where it was";
+  EXPECT_TRUE(test::spinUntil([&] { return opacityOf(note) < 0.5; })) << "detached: " << opacityOf(note);
+
+  stopQuillet();
+  ASSERT_NO_FATAL_FAILURE(restartQuillet());
+  ASSERT_TRUE(showNoteWindowWithFocus()) << log().toStdString();
+  const QByteArray shown = visibleNoteWindow();
+  xdotool({"mousemove", "5", "795"});
+  EXPECT_TRUE(test::spinUntil([&] { return opacityOf(shown) < 0.5; })) << "shown at the next start: " << opacityOf(shown);
 }
 
 }  // namespace

@@ -44,17 +44,22 @@ class QuilletDesktopFixture : public ::testing::Test {
                                "--SetDockType", "true", "--expand", "false"});
   }
   void TearDown() override {
-    for (auto& app : apps_) {
-      app->kill();
-      app->waitForFinished(3000);
-    }
-    apps_.clear();
+    stopQuillet();
     session_.reset();
     QDBusConnection::disconnectFromBus(QStringLiteral("e2e"));
     if (bus_) {
       bus_->kill();
       bus_->waitForFinished(3000);
     }
+  }
+
+  // Ends every Quillet the test started, as a crash would.
+  void stopQuillet() {
+    for (auto& app : apps_) {
+      app->kill();
+      app->waitForFinished(3000);
+    }
+    apps_.clear();
   }
 
   // A session bus of the test's own: the tests run side by side, and each one's second start
@@ -94,13 +99,19 @@ class QuilletDesktopFixture : public ::testing::Test {
   QByteArray visibleNoteWindow() {
     return session_->run("xdotool", {"search", "--onlyvisible", "--name", "^Quillet$"}).split('\n').value(0);
   }
-  // Whether trayer's panel has taken an icon in: it grows from its empty width as icons embed.
-  bool trayHoldsAnIcon() {
+  // Where trayer's panel is on the screen.
+  std::optional<QRect> trayPanel() {
     const QString tree = QString::fromUtf8(session_->run("xwininfo", {"-root", "-tree"}));
-    // Also at its place: trayer grows the panel before it moves it to the right edge.
     const auto m =
         QRegularExpression(R"re("panel": \("panel" "trayer"\)\s+(\d+)x(\d+)\S*\s+\+(-?\d+)\+(-?\d+))re").match(tree);
-    return m.hasMatch() && m.captured(1).toInt() >= 16 && m.captured(3).toInt() > 1280 / 2;
+    if (!m.hasMatch()) return std::nullopt;
+    return QRect(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
+  }
+  // Whether trayer's panel has taken an icon in: it grows from its empty width as icons embed.
+  bool trayHoldsAnIcon() {
+    const auto panel = trayPanel();
+    // Also at its place: trayer grows the panel before it moves it to the right edge.
+    return panel && panel->width() >= 16 && panel->x() > 1280 / 2;
   }
   std::optional<QRect> geometryOf(const QByteArray& window) {
     const QString text = QString::fromUtf8(session_->run("xdotool", {"getwindowgeometry", window}));
@@ -111,9 +122,10 @@ class QuilletDesktopFixture : public ::testing::Test {
     return QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
   }
 
-  // The middle of the settings button of the attached note window, in the window's coordinates.
-  static QPoint settingsButtonOfAttachedNoteWindow(QSize window) {
-    const QRect note = WindowGeometry::noteViewRect(QSizeF(window), true).toRect();
+  // The middle of the settings button of the note window, attached (under the arrow) or not, in
+  // the window's coordinates.
+  static QPoint settingsButtonOfNoteWindow(QSize window, bool attached) {
+    const QRect note = WindowGeometry::noteViewRect(QSizeF(window), attached).toRect();
     const QRect bar = QuilletView::frames(note.size()).buttonBar;
     const QRect button = ButtonBarView::buttonFrames(bar.size())[5];
     return note.topLeft() + bar.topLeft() + button.center();
@@ -125,12 +137,12 @@ class QuilletDesktopFixture : public ::testing::Test {
     return int(std::count_if(lines.begin(), lines.end(), [](const QByteArray& line) { return !line.trimmed().isEmpty(); }));
   }
 
-  // Clicks the settings button of the shown, attached note window; true once its menu is open.
-  bool openSettingsMenuOfNoteWindow() {
+  // Clicks the settings button of the shown note window; true once its menu is open.
+  bool openSettingsMenuOfNoteWindow(bool attached = true) {
     const QByteArray note = visibleNoteWindow();
     const auto frame = geometryOf(note);
     if (!frame) return false;
-    const QPoint gear = settingsButtonOfAttachedNoteWindow(frame->size());
+    const QPoint gear = settingsButtonOfNoteWindow(frame->size(), attached);
     const int windowsBefore = visibleWindowsOfQuillet();
     int code = -1;
     session_->run("xdotool", {"mousemove", "--window", QString::fromLatin1(note), QString::number(gear.x()),

@@ -46,6 +46,24 @@ TEST_F(QuilletViewTest, StacksBarEditorAndTitleStrip) {
   }
 }
 
+// Collapsed to its strip, the note keeps its top: the bar; nothing is drawn over it. Expanded
+// again, the title strip is back.
+TEST_F(QuilletViewTest, ACollapsedNoteShowsOnlyTheBarAndExpandedTheTitleStripIsBack) {
+  QuilletView view(h.center);
+  view.show();
+  for (const int height : {50, 99, 260}) {
+    view.resize(250, height);
+    QCoreApplication::sendPostedEvents();
+    const bool tall = height >= 100;
+    const QRect bar = view.buttonBarView()->geometry();
+    EXPECT_EQ(bar, QRect(5, 10, 250, 40)) << height;
+    EXPECT_EQ(view.titleView()->isVisible(), tall) << height;
+    if (!tall) continue;
+    EXPECT_FALSE(view.titleView()->geometry().intersects(bar)) << height;
+    EXPECT_EQ(view.titleView()->geometry().bottom(), height - 1);
+  }
+}
+
 TEST_F(QuilletViewTest, ThemeColoursTextCaretTitleAndGradient) {
   QuilletView view(h.center);
   view.resize(250, 250);

@@ -151,5 +151,65 @@ TEST_F(QuilletWindowControllerTest, VapelModeDimsADetachedWindowAtRestAndAttachi
   EXPECT_DOUBLE_EQ(window->windowOpacity(), 1.0);
 }
 
+// A new process makes the window at the screen's origin: every way it shows next (the status
+// item, the shortcut, the context popping it up) finds it where it was left.
+TEST_F(QuilletWindowControllerTest, AtStartADetachedWindowGoesBackWhereItWasLeft) {
+  notes = {"org.example.Writer|org.example.Writer"};
+  h.preferences.setShouldShowIfHasNote(true);
+  const char* shows[] = {"StatusItemClicked", "ShowHideShortcutFired", "ContextChanged"};
+  for (const char* show : shows) {
+    h.preferences.setAttached(false);
+    h.defaults.setString(QuilletWindow::DefaultsKeys::WindowOrigin, "{1030, 23}");
+    QuilletWindow fresh(QuilletWindow::Collaborators{&h.preferences, &h.defaults, [this] { return anchor; },
+                                                      [] { return QList<QRectF>{kScreen}; }});
+    QuilletWindowController::Collaborators c;
+    c.preferences = &h.preferences;
+    c.center = &h.center;
+    c.defaults = &h.defaults;
+    c.currentContext = [] { return NoteContext{QStringLiteral("org.example.Writer"), QString()}; };
+    c.hasNoteFor = [this](const QString& app, const QString& doc) { return notes.contains(app + "|" + doc); };
+    c.content.themeManager = &h.themes;
+    c.screens = [] { return QList<QRectF>{kScreen}; };
+    window->hide();
+    controller.reset();  // one controller hears the posts
+    QuilletWindowController started(fresh, std::move(c));
+    started.restorePlacement();
+    EXPECT_FALSE(fresh.attached()) << show;
+    h.center.post(show);
+    EXPECT_TRUE(fresh.isVisible()) << show;
+    EXPECT_EQ(fresh.frame().topLeft(), QPointF(1030, 23)) << show;
+    EXPECT_EQ(storedOrigin(), "{1030, 23}") << show;
+  }
+}
+
+// Translucency is not kept waiting for the pointer to cross a window that showed or detached by
+// itself.
+TEST_F(QuilletWindowControllerTest, VapelModeDimsADetachedWindowAsItShowsOrDetaches) {
+  h.preferences.setVapelMode(true);
+  h.preferences.setShouldShowIfHasNote(true);
+  notes = {"org.example.Writer|org.example.Writer"};
+
+  h.preferences.setAttached(true);
+  controller->showWindow();
+  ASSERT_DOUBLE_EQ(window->windowOpacity(), 1.0);
+  h.preferences.setAttached(false);  // Detach, from a menu away from the note
+  EXPECT_NEAR(window->windowOpacity(), 0.3, 0.01) << "detached in place";
+
+  controller->close();
+  window->setWindowOpacity(1.0);  // as a new process makes it
+  controller->restorePlacement();
+  EXPECT_NEAR(window->windowOpacity(), 0.3, 0.01) << "at start";
+  window->setWindowOpacity(1.0);
+  h.installApp("org.example.Writer");
+  h.workspace.activate("org.example.Writer");
+  ASSERT_TRUE(window->isVisible()) << "popped up for its note";
+  EXPECT_NEAR(window->windowOpacity(), 0.3, 0.01) << "popped up";
+
+  h.preferences.setVapelMode(false);
+  controller->close();
+  controller->showWindow();
+  EXPECT_DOUBLE_EQ(window->windowOpacity(), 1.0);
+}
+
 }  // namespace
 }  // namespace quillet

@@ -116,6 +116,25 @@ TEST_F(TitleViewTest, ModeButtonShowsOnHoverOnlyWithADocument) {
   EXPECT_FALSE(buttonShown());
 }
 
+// The status line is the editor's: the pointer passing over the strip, however often, neither
+// hides it nor shrinks its text.
+TEST_F(TitleViewTest, TheStatusLineOutlastsThePointerPassingOver) {
+  front(QStringLiteral("org.example.Editor"), QStringLiteral("/home/ann/a.txt"));
+  note.show();
+  QLabel* status = strip->statusLabel();
+  status->setText(QStringLiteral("Not saved. Quillet keeps trying."));
+  status->show();
+  const QFont font = status->font();
+  for (int pass = 1; pass <= 3; ++pass) {
+    hover();
+    leave();
+    EXPECT_TRUE(status->isVisible()) << "after pass " << pass;
+    EXPECT_EQ(status->font().pointSizeF(), font.pointSizeF()) << "after pass " << pass;
+  }
+  EXPECT_LT(status->font().pointSizeF(), strip->titleLabel()->font().pointSizeF()) << "smaller than the title, once";
+  EXPECT_FALSE(buttonShown());
+}
+
 TEST_F(TitleViewTest, IconsAndArrowsFollowTheModeNotTheTheme) {
   strip->setMode(NoteMode::app);
   EXPECT_TRUE(strip->iconImageView()->isHidden()) << "no application yet: no icon";

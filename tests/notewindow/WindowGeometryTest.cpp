@@ -53,9 +53,10 @@ TEST(WindowGeometryTest, AnAttachedNoteStaysOnItsScreenWithTheArrowOverTheItem) 
   };
   const Row rows[] = {
       {{600, 1, 22, 22}, {486, 23, 250, 250}, 125, 125},     // fits: centred, as before
-      {{1257, 1, 22, 22}, {1030, 23, 250, 250}, 238, 238},   // far right
-      {{1270, 1, 10, 10}, {1030, 11, 250, 250}, 245, 240},   // at the very edge: the whole base stays inside
-      {{2, 1, 22, 22}, {0, 23, 250, 250}, 13, 13},           // far left
+      {{1257, 1, 22, 22}, {1030, 23, 250, 250}, 238, 232},   // far right: the base clear of the round corner
+      {{1270, 1, 10, 10}, {1030, 11, 250, 250}, 245, 232},   // at the very edge: the same
+      {{2, 1, 22, 22}, {0, 23, 250, 250}, 13, 18},           // far left
+      {{20, 1, 22, 22}, {0, 23, 250, 250}, 31, 31},          // near the left: as asked
   };
   for (const Row& row : rows) {
     const QRectF frame = attachedFrameOnScreen(row.anchor, {250, 250}, screen);

@@ -16,11 +16,12 @@ QString nextConnectionName() {
 
 }  // namespace
 
-DBusMenuClient::DBusMenuClient(QString service, QString path)
+DBusMenuClient::DBusMenuClient(QString service, QString path, const QString& busAddress)
     : service_(std::move(service)),
       path_(std::move(path)),
       connectionName_(nextConnectionName()),
-      connection_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName_)) {
+      connection_(busAddress.isEmpty() ? QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName_)
+                                       : QDBusConnection::connectToBus(busAddress, connectionName_)) {
   registerDBusMenuTypes();
 }
 

@@ -20,8 +20,9 @@ class DBusMenuClient : public QObject {
  public:
   static constexpr const char* kMenuInterface = "com.canonical.dbusmenu";
 
-  // `service`: the exporting connection's unique name.
-  DBusMenuClient(QString service, QString path);
+  // `service`: the exporting connection's unique name; `busAddress`: the bus it is on, when that
+  // is not this process's session bus.
+  DBusMenuClient(QString service, QString path, const QString& busAddress = {});
   ~DBusMenuClient() override;
 
   QDBusConnection& connection() { return connection_; }

@@ -16,6 +16,7 @@
 #include "platform/workspace/Workspace.h"
 #include "shell/QLUpdateManager.h"
 #include "shell/QuitGuard.h"
+#include "shell/SocialController.h"
 #include "store/AppNameProvider.h"
 #include "store/PreferencesManager.h"
 #include "store/URLProvider.h"
@@ -235,7 +236,7 @@ void SettingsMenuController::toggleDebugMode() {
 
 void SettingsMenuController::installScripts() { ScriptManager::shared(); }
 
-void SettingsMenuController::support() { workspace_.openURL(URLProvider::supportURL()); }
+void SettingsMenuController::support() { SocialController::support(workspace_); }
 
 void SettingsMenuController::quit() { quit_(); }
 

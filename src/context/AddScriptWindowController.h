@@ -16,9 +16,10 @@ struct Notification;
 
 // The add-script sheet: an application dropped on the well (or chosen with a click on it) shows
 // its id and name, and Add creates its retrieval script. An id typed by hand shows the name of
-// the installed application it names; one that names none leaves Add off and the sheet says why. Add and Cancel post "EndAddScriptSheet"
-// with the controller (an AddScriptWindowController*) as object; whoever began the sheet ends it. Neither clears what the sheet shows, so it opens again as it
-// was left.
+// the installed application it names; one that names none leaves Add off and the sheet says why.
+// Add and Cancel post "EndAddScriptSheet" with the controller (an AddScriptWindowController*) as
+// object; whoever began the sheet ends it. Neither clears what the sheet shows, so it opens again
+// as it was left.
 class AddScriptWindowController : public QDialog {
   Q_OBJECT
 

@@ -98,11 +98,13 @@ TEST_F(BrowserDesktopTest, TheSearchFieldLooksTheSameAfterNotesTasksNotes) {
   // The field sits at the right end of the bar over the tabs; the tab below is left out.
   const QRect field(frame->width() - 240, 0, 240, 50);
 
-  // Every switch goes through a segment's mnemonic, so the keyboard is never in the field.
+  // Every switch goes through a segment's mnemonic, as from the keyboard.
   const auto toTab = [&](const char* key) {
     xdotool({"key", key});
     QTest::qWait(600);  // the segment's press lasts a moment
   };
+  // The pointer away from the field: no hover or tooltip differs between the shots.
+  xdotool({"mousemove", "0", "799"});
   toTab("alt+n");
   const QImage first = shot(browser, field);
   ASSERT_FALSE(first.isNull()) << "no screenshot of the browser";

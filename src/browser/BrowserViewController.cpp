@@ -88,6 +88,9 @@ void BrowserViewController::segmentSelected() {
 void BrowserViewController::routeToTab(int index) {
   const BrowserTab* tab = tabOf(tabController_->widget(index));
   if (!tab) return;
+  // Each tab puts its own menu button on the shared field; left there, the buttons would pile up.
+  if (fieldHolder_ && fieldHolder_ != tab && fieldHolder_->setSearchField) fieldHolder_->setSearchField(nullptr);
+  fieldHolder_ = tab;
   if (tab->setSearchField) tab->setSearchField(searchField_);
   // An empty field leaves the tab with the search it had.
   if (!searchField_->text().isEmpty() && tab->searchController) tab->searchController->setSearchText(searchField_->text());

@@ -47,6 +47,7 @@ class BrowserViewController : public QWidget {
   void connectOutlets();
   void viewDidLoad();
   // Hands the field to the tab of page `index` and brings that tab's search up to the field's text.
+  // The tab that had the field takes its menu off it first.
   void routeToTab(int index);
   const BrowserTab* tabOf(const QWidget* view) const;
 
@@ -57,6 +58,8 @@ class BrowserViewController : public QWidget {
   BrowserTab notesController_;
   BrowserTab tasksController_;
   BrowserTab quilletsController_;
+  // The tab whose menu is on the field; null before the first routing.
+  const BrowserTab* fieldHolder_ = nullptr;
 };
 
 }  // namespace quillet

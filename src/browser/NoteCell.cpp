@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 
 #include "browser/CellTextField.h"
+#include "platform/foundation/FileName.h"
 #include "platform/log/Logger.h"
 #include "platform/text/Font.h"
 #include "platform/workspace/Workspace.h"
@@ -37,6 +38,14 @@ bool NoteCell::textShouldEndEditing(const QString& text) {
   return false;
 }
 
+QString NoteCell::refusalOf(const QString& name) const {
+  if (!isPlainFileName(name)) return tr("A note's name cannot contain “/” or be “.” or “..”.");
+  if (!NoteManager::isUsableNoteName(name)) return tr("That name is too long for a note.");
+  if (name == note_->name()) return {};  // its own file: the name stays as it is
+  if (!manager_.noteFileIsAbsent(name)) return tr("Another note is already named “%1”.").arg(name);
+  return {};
+}
+
 void NoteCell::textDidEndEditing(CellTextField* field) {
   if (!field) return;
   const QString typed = field->text();
@@ -45,9 +54,14 @@ void NoteCell::textDidEndEditing(CellTextField* field) {
       QLOG_INFO("the note was deleted while its name was edited; nothing is renamed");
     } else if (!manager_.noteFileIsAbsent(typed) || !manager_.renameNote(note_, typed)) {
       // Taken, unusable, or the move or the store failed: the note keeps its name and file.
+      QString refusal = refusalOf(typed);
+      if (refusal.isEmpty() && typed != note_->name()) refusal = tr("The note could not be renamed.");
       field->setText(CreationStamp::visibleName(note_->name()));
       field->setCursorPosition(0);
       Workspace::shared().beep();
+      emit renameEnded(refusal);
+    } else {
+      emit renameEnded({});
     }
   }
   field->setReadOnly(true);

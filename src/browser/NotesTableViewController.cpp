@@ -79,6 +79,7 @@ NotesTableViewController::NotesTableViewController(NoteManager& manager, Notific
     if (row >= int(rows_.size())) return nullptr;
     auto* cell = new NoteCell(manager_);
     cell->setNote(rows_[size_t(row)]);
+    connect(cell, &NoteCell::renameEnded, this, [this](const QString& refusal) { showMessage(refusal); });
     return cell;
   });
   notesTableView_->setRowViewFactory([](int) { return CustomRowView(); });
@@ -105,8 +106,12 @@ std::shared_ptr<Note> NotesTableViewController::noteAtRow(int row) const {
 }
 
 void NotesTableViewController::showMessage(const char* message) {
-  messageLabel_->setText(message ? QString::fromUtf8(message) : QString());
-  messageLabel_->setVisible(message != nullptr);
+  showMessage(message ? QString::fromUtf8(message) : QString());
+}
+
+void NotesTableViewController::showMessage(const QString& message) {
+  messageLabel_->setText(message);
+  messageLabel_->setVisible(!message.isEmpty());
 }
 
 void NotesTableViewController::createNote() {

@@ -46,7 +46,8 @@ class NotesTableViewController : public QWidget, public DeleteRowDelegate {
   DeletableTableView* notesTableView() const { return notesTableView_; }
   QPushButton* addNoteButton() const { return addNoteButton_; }
   QPushButton* deleteNoteButton() const { return deleteNoteButton_; }
-  // The line under the list that says why a change did not happen; hidden while all is well.
+  // The line under the list that says why a change (a new note, a deletion, a rename) did not
+  // happen; hidden while all is well.
   QLabel* messageLabel() const { return messageLabel_; }
 
   // The note of a row as its cell holds it; none without a cell.
@@ -72,6 +73,7 @@ class NotesTableViewController : public QWidget, public DeleteRowDelegate {
  private:
   int rowOf(const std::shared_ptr<Note>& note) const;
   void showMessage(const char* message);
+  void showMessage(const QString& message);
 
   NoteManager& manager_;
   NotificationCenter& center_;

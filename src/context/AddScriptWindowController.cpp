@@ -28,6 +28,17 @@ QString notPlainIDMessage(const QString& id) {
       .arg(ApplicationIdentity::kMaxLength);
 }
 
+QString noNameMessage(const DesktopEntry& entry) {
+  return QObject::tr("“%1” has no application name (Name=), so no script can be added for it.")
+      .arg(QFileInfo(entry.path).fileName());
+}
+
+QString notInstalledMessage(const QString& id) {
+  return QObject::tr("No installed application has the id “%1”. Drop its desktop file on the well, or click "
+                     "the well to choose one.")
+      .arg(id);
+}
+
 }  // namespace
 
 AddScriptWindowController::AddScriptWindowController(NotificationCenter& center, ScriptManager& scripts, QWidget* parent)
@@ -69,6 +80,7 @@ AddScriptWindowController::AddScriptWindowController(NotificationCenter& center,
   addButton_->setDefault(true);
   connect(addButton_, &QPushButton::clicked, this, &AddScriptWindowController::addButtonClicked);
   connect(cancelButton_, &QPushButton::clicked, this, &AddScriptWindowController::cancelClicked);
+  connect(bundleIDTextField_, &QLineEdit::textEdited, this, &AddScriptWindowController::bundleIDEdited);
 
   center_.addObserver(QLatin1String(Names::BundleIDSet), this,
                       [this](const Notification& n) { handleBundleIDSet(n); });
@@ -101,12 +113,13 @@ void AddScriptWindowController::handleBundleIDSet(const Notification& notificati
   clearTextFields();
   addButton_->setEnabled(false);
   showMessage({});
+  droppedName_.clear();
   const DesktopEntry* entry = notification.objectAs<DesktopEntry>();
   if (!entry || entry->id.isEmpty()) return;
+  droppedName_ = entry->name;
   bundleIDTextField_->setText(entry->id);
   if (entry->name.isEmpty()) {
-    showMessage(tr("“%1” has no application name (Name=), so no script can be added for it.")
-                    .arg(QFileInfo(entry->path).fileName()));
+    showMessage(noNameMessage(*entry));
     return;
   }
   appNameLabel_->setText(entry->name);
@@ -119,6 +132,20 @@ void AddScriptWindowController::handleBundleIDCleared() {
   clearTextFields();
   addButton_->setEnabled(false);
   showMessage({});
+  droppedName_.clear();
+}
+
+void AddScriptWindowController::bundleIDEdited(const QString& bundleID) {
+  const std::optional<DesktopEntry> installed = scripts_.registry().entry(bundleID);
+  const QString name = installed && !installed->name.isEmpty() ? installed->name : droppedName_;
+  appNameLabel_->setText(name);
+  addButton_->setEnabled(!name.isEmpty());
+  if (!name.isEmpty() || bundleID.isEmpty())
+    showMessage({});
+  else if (installed)
+    showMessage(noNameMessage(*installed));
+  else
+    showMessage(notInstalledMessage(bundleID));
 }
 
 void AddScriptWindowController::addButtonClicked() {

@@ -15,9 +15,11 @@ class ScriptManager;
 struct Notification;
 
 // The add-script sheet: an application dropped on the well (or chosen with a click on it) shows
-// its id and name, and Add creates its retrieval script. Add and Cancel post "EndAddScriptSheet"
-// with the controller (an AddScriptWindowController*) as object; whoever began the sheet ends it. Neither clears what the sheet shows, so it opens again as it
-// was left.
+// its id and name, and Add creates its retrieval script. An id typed by hand shows the name of
+// the installed application it names; one that names none leaves Add off and the sheet says why.
+// Add and Cancel post "EndAddScriptSheet" with the controller (an AddScriptWindowController*) as
+// object; whoever began the sheet ends it. Neither clears what the sheet shows, so it opens again
+// as it was left.
 class AddScriptWindowController : public QDialog {
   Q_OBJECT
 
@@ -42,6 +44,8 @@ class AddScriptWindowController : public QDialog {
   void cancelClicked();
   void handleBundleIDSet(const Notification& notification);
   void handleBundleIDCleared();
+  // The user changed the id by hand.
+  void bundleIDEdited(const QString& bundleID);
   void clearTextFields();
 
   QLabel* promptLabel() const { return promptLabel_; }
@@ -71,6 +75,8 @@ class AddScriptWindowController : public QDialog {
   QLabel* messageLabel_;
   // The id the user was told already has a script; Add again for it ends the sheet.
   QString existingScriptID_;
+  // The name of the application the well last gave; an id typed over its id corrects that one.
+  QString droppedName_;
 };
 
 }  // namespace quillet

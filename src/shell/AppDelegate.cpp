@@ -30,6 +30,7 @@
 #include "shell/DockMenuController.h"
 #include "shell/PreferencesWindowController.h"
 #include "shell/QuitGuard.h"
+#include "shell/SocialController.h"
 #include "shell/SplashWindowController.h"
 #include "shell/StatusItemController.h"
 #include "store/PreferencesManager.h"
@@ -348,7 +349,7 @@ void AppDelegate::createHelpDocs() {
   services_.createWelcomeTaskList();
 }
 
-void AppDelegate::showSupport() { services_.workspace->openURL(URLProvider::supportURL()); }
+void AppDelegate::showSupport() { SocialController::support(*services_.workspace); }
 
 QMenu& AppDelegate::applicationDockMenu() { return DockMenuController::shared().menu(); }
 

@@ -17,6 +17,7 @@
 #include "platform/workspace/Workspace.h"
 #include "shell/QLUpdateManager.h"
 #include "shell/QuitGuard.h"
+#include "shell/SocialController.h"
 #include "store/AppNameProvider.h"
 #include "store/PreferencesManager.h"
 #include "store/URLProvider.h"
@@ -264,7 +265,7 @@ void SettingsMenuController::installScripts() {
   box->activateWindow();
 }
 
-void SettingsMenuController::support() { workspace_.openURL(URLProvider::supportURL()); }
+void SettingsMenuController::support() { SocialController::support(workspace_); }
 
 void SettingsMenuController::quit() { quit_(); }
 

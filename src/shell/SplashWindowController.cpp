@@ -93,6 +93,13 @@ void SplashWindowController::windowDidLoad() {
   rateButton_ = addButton("Rate Quillet", "rateButton", &SplashWindowController::rateClicked);
   twitterButton_ = addButton("Follow Quillet", "twitterButton", &SplashWindowController::twiiterClicked);
   layout->addLayout(buttons);
+  pageMessageLabel_ = new QLabel;
+  pageMessageLabel_->setObjectName(QStringLiteral("pageMessageLabel"));
+  pageMessageLabel_->setWordWrap(true);
+  pageMessageLabel_->setAlignment(Qt::AlignCenter);
+  pageMessageLabel_->setStyleSheet(QStringLiteral("color: #a00000;"));
+  pageMessageLabel_->hide();
+  layout->addWidget(pageMessageLabel_);
 
   versionLabel_->setText(versionText());
 }
@@ -104,6 +111,8 @@ void SplashWindowController::presentSplashScreen() {
 }
 
 void SplashWindowController::showWindow() {
+  window();
+  pageMessageLabel_->hide();
   bringToFront(*window());
 }
 
@@ -112,9 +121,13 @@ void SplashWindowController::dismissSplashScreen() {
   if (window_) window_->close();
 }
 
-void SplashWindowController::leaveFor(void (*openPage)(Workspace&)) {
+void SplashWindowController::leaveFor(bool (*openPage)(Workspace&)) {
   dismissSplashScreen();
-  openPage(workspace_);
+  if (openPage(workspace_)) return;
+  // Nothing else would show that the click did anything: the window comes back to say why.
+  presentSplashScreen();
+  pageMessageLabel_->setText(SocialController::pageNotOpenedText({}));
+  pageMessageLabel_->show();
 }
 
 void SplashWindowController::facebookClicked() { leaveFor(&SocialController::likeOnFacebook); }

@@ -16,7 +16,8 @@ class Workspace;
 
 // The about window: the version and three buttons to the product's pages. While it is presented,
 // a click in another application dismisses it, and so does each of its buttons, before the page
-// opens. The window is made on first use and kept when it closes.
+// opens; a page that cannot be opened brings it back, saying why. The window is made on first use
+// and kept when it closes.
 class SplashWindowController : public ShellWindowController {
  public:
   struct Collaborators {
@@ -58,12 +59,14 @@ class SplashWindowController : public ShellWindowController {
   QPushButton* faceBookButton() const { return faceBookButton_; }
   QPushButton* rateButton() const { return rateButton_; }
   QPushButton* twitterButton() const { return twitterButton_; }
+  // Why the last page asked for was not opened; hidden while there is nothing to say.
+  QLabel* pageMessageLabel() const { return pageMessageLabel_; }
 
  private:
   void windowDidLoad();
   void stopListening();
   // Leaves by a button: no longer listening, the window closed, then the page.
-  void leaveFor(void (*openPage)(Workspace&));
+  void leaveFor(bool (*openPage)(Workspace&));
 
   NotificationCenter& center_;
   Workspace& workspace_;
@@ -74,6 +77,7 @@ class SplashWindowController : public ShellWindowController {
   QPushButton* faceBookButton_ = nullptr;
   QPushButton* rateButton_ = nullptr;
   QPushButton* twitterButton_ = nullptr;
+  QLabel* pageMessageLabel_ = nullptr;
 };
 
 }  // namespace quillet

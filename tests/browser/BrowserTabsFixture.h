@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "browser/BrowserTab.h"
+#include "browser/SearchFieldMenu.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "store/SearchController.h"
 
@@ -19,28 +20,32 @@ class CountingSearch : public SearchController {
   void computeResults() override { ++refreshes; }
 };
 
-// Three stand-in tabs that write down when they take the search field and when the Notes editor
-// lets go of its note; each tab's search counts its refreshes.
+// Three stand-in tabs that write down when they take the search field or let go of it and when
+// the Notes editor lets go of its note; each tab's search counts its refreshes, and each puts its
+// "Search By" menu on the field it holds, as the real tabs do.
 struct BrowserTabsFixture {
   NotificationCenter center;
   CountingSearch notesSearch{center}, tasksSearch{center}, quilletsSearch{center};
+  SearchFieldMenu notesMenu, tasksMenu, quilletsMenu;
   QStringList events;
   QLineEdit* fieldOfNotes = nullptr;
 
   BrowserTabsFactory factory() {
     return [this](QWidget* parent) {
-      const auto tab = [this, parent](const char* name, SearchController& search) {
+      const auto tab = [this, parent](const char* name, SearchController& search, SearchFieldMenu& menu) {
         BrowserTab t;
         t.view = new QWidget(parent);
         t.view->setObjectName(QLatin1String(name));
         t.searchController = &search;
-        t.setSearchField = [this, name](QLineEdit* field) {
-          events << QStringLiteral("%1 takes the field").arg(QLatin1String(name));
+        t.setSearchField = [this, name, &search, &menu](QLineEdit* field) {
+          events << QString::fromLatin1(field ? "%1 takes the field" : "%1 lets go of the field").arg(QLatin1String(name));
           if (QLatin1String(name) == QLatin1String("notes")) fieldOfNotes = field;
+          menu.install(field, field ? &search : nullptr);
         };
         return t;
       };
-      BrowserTabs tabs{tab("notes", notesSearch), tab("tasks", tasksSearch), tab("quillets", quilletsSearch)};
+      BrowserTabs tabs{tab("notes", notesSearch, notesMenu), tab("tasks", tasksSearch, tasksMenu),
+                       tab("quillets", quilletsSearch, quilletsMenu)};
       tabs.notes.closeEditor = [this] { events << QStringLiteral("notes editor closed"); };
       return tabs;
     };

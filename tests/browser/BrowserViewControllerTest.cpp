@@ -53,17 +53,19 @@ TEST_F(BrowserViewControllerTest, LoadingBindsTheTabsAndShowsNotesFirst) {
   EXPECT_EQ(notesSearch.refreshes + tasksSearch.refreshes + quilletsSearch.refreshes, 0) << "an empty field searches nothing";
 }
 
-TEST_F(BrowserViewControllerTest, ASegmentSelectsItsTabWhichTakesTheFieldBeforeTheChangeIsPosted) {
+TEST_F(BrowserViewControllerTest, ASegmentSelectsItsTabWhichTakesTheFieldFromTheLastBeforeTheChangeIsPosted) {
   BrowserViewController browser(factory(), center);
   const struct {
     int segment;
     const char* tab;
-  } cases[] = {{1, "tasks"}, {2, "quillets"}, {0, "notes"}, {2, "quillets"}};
+    const char* before;
+  } cases[] = {{1, "tasks", "notes"}, {2, "quillets", "tasks"}, {0, "notes", "quillets"}, {2, "quillets", "notes"}};
   for (const auto& c : cases) {
     events.clear();
     clickSegment(browser, c.segment);
     EXPECT_EQ(shown(browser), c.tab);
-    EXPECT_EQ(events, QStringList({QStringLiteral("%1 takes the field").arg(QLatin1String(c.tab)),
+    EXPECT_EQ(events, QStringList({QStringLiteral("%1 lets go of the field").arg(QLatin1String(c.before)),
+                                   QStringLiteral("%1 takes the field").arg(QLatin1String(c.tab)),
                                    QStringLiteral("SelectedTabChanged %1").arg(c.segment)}));
   }
   // Each segment can be reached from the keyboard too.
@@ -74,8 +76,29 @@ TEST_F(BrowserViewControllerTest, ASegmentSelectsItsTabWhichTakesTheFieldBeforeT
   QTest::keyClick(&browser, Qt::Key_T, Qt::AltModifier);
   // A mnemonic presses its button for a moment before the click.
   EXPECT_TRUE(QTest::qWaitFor([&] { return shown(browser) == "tasks"; }));
-  EXPECT_EQ(events.value(1), "SelectedTabChanged 1");
+  EXPECT_EQ(events.value(2), "SelectedTabChanged 1");
   EXPECT_EQ(notesSearch.refreshes + tasksSearch.refreshes + quilletsSearch.refreshes, 0);
+}
+
+// Each tab puts its "Search By" button on the shared field; the field shows the one of the tab in
+// front, however often the tabs change.
+TEST_F(BrowserViewControllerTest, TheFieldHoldsOnlyTheSearchMenuOfTheTabInFront) {
+  BrowserViewController browser(factory(), center);
+  const struct {
+    int segment;
+    SearchFieldMenu* menu;
+  } steps[] = {{0, &notesMenu}, {1, &tasksMenu}, {0, &notesMenu}, {2, &quilletsMenu}, {1, &tasksMenu}, {0, &notesMenu}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.segment);
+    clickSegment(browser, step.segment);
+    ASSERT_EQ(browser.searchField()->actions().size(), 1);
+    for (SearchFieldMenu* menu : {&notesMenu, &tasksMenu, &quilletsMenu})
+      EXPECT_EQ(menu->field(), menu == step.menu ? browser.searchField() : nullptr);
+    // The one button opens the front tab's menu.
+    browser.searchField()->actions().first()->trigger();
+    EXPECT_TRUE(step.menu->menu()->isVisible());
+    step.menu->menu()->hide();
+  }
 }
 
 // The search field drives the search of the tab in front only; a tab switched to while the field

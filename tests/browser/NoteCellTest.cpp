@@ -17,26 +17,31 @@ TEST_F(NoteCellTest, ShowsTheNameWithoutItsStamp) {
   EXPECT_EQ(cell.textField()->text(), QStringLiteral("Plans"));  // none keeps the text
 }
 
-TEST_F(NoteCellTest, ADoubleClickRenamesTheNoteAndItsFileAndNameChecksRefuseWithABeep) {
+// A refused name beeps, and the line under the list says why.
+TEST_F(NoteCellTest, ADoubleClickRenamesTheNoteAndItsFileAndNameChecksRefuseWithABeepAndAReason) {
   const QString tooLong(260, QLatin1Char('x'));
   struct Case {
     const char* what;
     QString stored;     // the note renamed (in row 0, the newest)
     QString typed;
     bool renamed;
+    const char* says;   // what the line under the list then holds, in part; null: it is hidden
   };
+  const char* const cannot = "cannot contain “/” or be “.” or “..”";
   const Case cases[] = {
-      {"a new name", QStringLiteral("Plans"), QStringLiteral("Trips"), true},
-      {"the shown name of a stamped note drops the stamp", QStringLiteral("New Note  <!1700000000.0>"), QString(), true},
-      {"its own unstamped name is taken by its own file", QStringLiteral("Plans"), QString(), false},
-      {"another note's whole name", QStringLiteral("Plans"), QStringLiteral("Other"), false},
-      {"another note's shown name when it has a stamp", QStringLiteral("Plans"), QStringLiteral("Stamped"), true},
-      {"a slash", QStringLiteral("Plans"), QStringLiteral("a/b"), false},
-      {"a dot", QStringLiteral("Plans"), QStringLiteral("."), false},
-      {"two dots", QStringLiteral("Plans"), QStringLiteral(".."), false},
-      {"longer than a file name may be", QStringLiteral("Plans"), tooLong, false},
-      {"spaces only", QStringLiteral("Plans"), QStringLiteral("   "), true},
-      {"characters are kept as typed", QStringLiteral("Plans"), QStringLiteral("Été: 50% *done*?"), true},
+      {"a new name", QStringLiteral("Plans"), QStringLiteral("Trips"), true, nullptr},
+      {"the shown name of a stamped note drops the stamp", QStringLiteral("New Note  <!1700000000.0>"), QString(), true,
+       nullptr},
+      {"its own unstamped name stays as it is", QStringLiteral("Plans"), QString(), false, nullptr},
+      {"another note's whole name", QStringLiteral("Plans"), QStringLiteral("Other"), false,
+       "Another note is already named “Other”."},
+      {"another note's shown name when it has a stamp", QStringLiteral("Plans"), QStringLiteral("Stamped"), true, nullptr},
+      {"a slash", QStringLiteral("Plans"), QStringLiteral("a/b"), false, cannot},
+      {"a dot", QStringLiteral("Plans"), QStringLiteral("."), false, cannot},
+      {"two dots", QStringLiteral("Plans"), QStringLiteral(".."), false, cannot},
+      {"longer than a file name may be", QStringLiteral("Plans"), tooLong, false, "too long"},
+      {"spaces only", QStringLiteral("Plans"), QStringLiteral("   "), true, nullptr},
+      {"characters are kept as typed", QStringLiteral("Plans"), QStringLiteral("Été: 50% *done*?"), true, nullptr},
   };
   addNote(QStringLiteral("Other"));
   addNote(QStringLiteral("Stamped <!1600000000.0>"));
@@ -71,6 +76,13 @@ TEST_F(NoteCellTest, ADoubleClickRenamesTheNoteAndItsFileAndNameChecksRefuseWith
       EXPECT_EQ(textOfFile(c.stored), QStringLiteral("the text"));
       EXPECT_EQ(field->text(), CreationStamp::visibleName(c.stored));
       EXPECT_EQ(workspace_.beeps, beeps + 1);
+    }
+    QLabel* line = list()->messageLabel();
+    if (c.says) {
+      EXPECT_FALSE(line->isHidden());
+      EXPECT_TRUE(line->text().contains(QString::fromUtf8(c.says))) << line->text().toStdString();
+    } else {
+      EXPECT_TRUE(line->isHidden()) << line->text().toStdString();
     }
     // The store agrees with the record, and every record has its file.
     for (const auto& n : stored()) EXPECT_TRUE(QFileInfo::exists(pathOf(n->name()))) << n->name().toStdString();
@@ -122,6 +134,8 @@ TEST_F(NoteCellTest, AStoreThatRefusesTheNameLeavesNameAndFileAsTheyWere) {
   EXPECT_FALSE(QFileInfo::exists(pathOf(QStringLiteral("Trips"))));
   EXPECT_EQ(fieldOf(0)->text(), QStringLiteral("Plans"));
   EXPECT_EQ(workspace_.beeps, 1);
+  EXPECT_EQ(list()->messageLabel()->text(), QStringLiteral("The note could not be renamed."));
+  EXPECT_FALSE(list()->messageLabel()->isHidden());
 }
 
 TEST_F(NoteCellTest, TheEditorFollowsTheRenamedFile) {

@@ -120,6 +120,49 @@ TEST(AddScriptWindowControllerTest, AnIdThatIsNoPlainNameIsRefusedUntilCorrected
   EXPECT_TRUE(f.sheet.messageLabel()->text().isEmpty());
 }
 
+// An id typed by hand: an installed application's shows its name and allows Add; one that names
+// no installed application leaves Add off and the sheet says why. Over a dropped application's id,
+// typing corrects that application's id.
+TEST(AddScriptWindowControllerTest, ATypedIdIsLookedUpAndOneNamingNoApplicationIsExplained) {
+  test::AddScriptFixture f;
+  f.application("org.gnome.gedit.desktop", "Text Editor");
+  f.app("org.example.Nameless.desktop", "[Desktop Entry]\nType=Application\nExec=true\n");
+  const struct {
+    bool dropGeditFirst;
+    const char* typed;
+    const char* name;
+    bool addOn;
+    const char* says;  // in part; null: no message
+  } rows[] = {
+      {false, "org.example.Missing", "", false, "No installed application has the id “org.example.Missing”"},
+      {false, "", "", false, nullptr},
+      {false, "org.gnome.gedit", "Text Editor", true, nullptr},
+      {false, "org.example.Nameless", "", false, "no application name (Name=)"},
+      {true, "org.gnome.gedit.Preview", "Text Editor", true, nullptr},
+      {true, "", "Text Editor", true, nullptr},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.typed);
+    f.well.setDroppedFilePath({});
+    if (row.dropGeditFirst) ASSERT_TRUE(f.dropFile(f.dir.filePath("applications/org.gnome.gedit.desktop")));
+    QLineEdit* id = f.sheet.bundleIDTextField();
+    id->selectAll();
+    QTest::keyClick(id, Qt::Key_Backspace);
+    QTest::keyClicks(id, QString::fromUtf8(row.typed));
+    EXPECT_EQ(f.sheet.appNameLabel()->text(), QString::fromUtf8(row.name));
+    EXPECT_EQ(f.sheet.addButton()->isEnabled(), row.addOn);
+    if (row.says)
+      EXPECT_TRUE(f.sheet.messageLabel()->text().contains(QString::fromUtf8(row.says)))
+          << f.sheet.messageLabel()->text().toStdString();
+    else
+      EXPECT_TRUE(f.sheet.messageLabel()->text().isEmpty()) << f.sheet.messageLabel()->text().toStdString();
+  }
+  // Add then makes the script of the id as typed.
+  QTest::keyClicks(f.sheet.bundleIDTextField(), "org.gnome.gedit");
+  QTest::mouseClick(f.sheet.addButton(), Qt::LeftButton);
+  EXPECT_EQ(scriptNames(f), QStringList{"org.gnome.gedit.sh"});
+}
+
 TEST(AddScriptWindowControllerTest, AScriptThatCannotBeWrittenIsShownNotEnded) {
   test::AddScriptFixture f;
   test::writeFile(f.dir.filePath("scripts"), "a file where the folder should be\n");

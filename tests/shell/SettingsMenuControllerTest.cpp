@@ -1,6 +1,7 @@
 #include "shell/SettingsMenuController.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
@@ -164,6 +165,18 @@ TEST_F(SettingsMenuControllerTest, ItemsPostTheirRequestsOrOpenTheirPlaces) {
 
   menu->quitMenuItem()->trigger();
   EXPECT_EQ(h.quits, 1);
+}
+
+TEST_F(SettingsMenuControllerTest, SupportThatNoProgramCanOpenSaysSo) {
+  auto menu = h.makeMenu();
+  h.desktop.openSucceeds = false;
+  menu->supportMenuItem()->trigger();
+  QMessageBox* said = nullptr;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible()) said = box;
+  ASSERT_TRUE(said) << "no message";
+  EXPECT_TRUE(said->text().contains(URLProvider::supportURL().toString())) << said->text().toStdString();
+  delete said;
 }
 
 // "Check for updates" asks the feed that the settings name and tells the user the answer.

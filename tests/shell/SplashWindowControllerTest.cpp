@@ -85,13 +85,29 @@ TEST_F(SplashWindowControllerTest, EachButtonClosesTheWindowAndStopsListeningBef
   EXPECT_EQ(QSet<QUrl>({URLProvider::facebookURL(), URLProvider::rateUsURL(), URLProvider::twitterURL()}).size(), 3);
 }
 
-TEST_F(SplashWindowControllerTest, APageThatCannotBeOpenedStillClosesTheWindow) {
+// With no program to open web pages, a button would seem to do nothing but close the window: it
+// comes back, listening again, and says why.
+TEST_F(SplashWindowControllerTest, APageThatCannotBeOpenedBringsTheWindowBackWithTheReason) {
   auto splash = make();
   desktop.openSucceeds = false;
   splash->presentSplashScreen();
+  EXPECT_TRUE(splash->pageMessageLabel()->isHidden());
   QTest::mouseClick(splash->rateButton(), Qt::LeftButton);
-  EXPECT_FALSE(splash->window()->isVisible());
   EXPECT_EQ(desktop.opened, QStringList{URLProvider::rateUsURL().toString()});
+  EXPECT_TRUE(splash->window()->isVisible());
+  EXPECT_FALSE(splash->pageMessageLabel()->isHidden());
+  EXPECT_TRUE(splash->pageMessageLabel()->text().contains("no program on this computer opens web pages"))
+      << splash->pageMessageLabel()->text().toStdString();
+  EXPECT_EQ(listeners(), 1u);
+  clickElsewhere();
+  EXPECT_FALSE(splash->window()->isVisible());
+
+  // Once a page opens, or the window is shown again, the reason is gone.
+  splash->showWindow();
+  EXPECT_TRUE(splash->pageMessageLabel()->isHidden());
+  desktop.openSucceeds = true;
+  QTest::mouseClick(splash->twitterButton(), Qt::LeftButton);
+  EXPECT_FALSE(splash->window()->isVisible());
 }
 
 TEST_F(SplashWindowControllerTest, PresentedTwiceItIsOneWindowThatTheFirstClickElsewhereCloses) {

@@ -100,7 +100,7 @@ void NotesTextViewController::load() {
   readOnly_ = false;
   readOnlyReason_.clear();
   readOnlyDetail_.clear();
-  loadedStamp_.reset();
+  loadedVersion_.reset();
   if (!currentNote_ || currentNote_->isInvalidated()) {
     currentNote_.reset();
     noteTextView_->setAttributedString({});
@@ -126,7 +126,7 @@ void NotesTextViewController::load() {
   noteTextView_->document()->clearUndoRedoStacks();
   // An empty note is typed in the editor's font, not in what an empty file leaves behind.
   if (noteTextView_->length() == 0) noteTextView_->setTypingAttributes(editorTyping());
-  if (path) loadedStamp_ = NoteFileLoader::stampOf(*path);
+  if (path) loadedVersion_ = NoteFileLoader::versionOf(*path);
   noteTextView_->setEditable(!readOnly_);
   applyPlaceHolderState();
   updateStatus();
@@ -136,7 +136,7 @@ void NotesTextViewController::save() {
   if (!currentNote_ || currentNote_->isInvalidated() || readOnly_) return;
   const std::optional<QString> path = filePathOf(*currentNote_);
   if (!path) return;
-  if (loadedStamp_ && NoteFileLoader::stampOf(*path) != *loadedStamp_ &&
+  if (loadedVersion_ && NoteFileLoader::changedSince(*path, *loadedVersion_) &&
       !PendingNoteTexts::shared().isPending(pendingKey(), currentNote_->id())) {
     QLOG_ERROR("{} was changed by another program; showing its text instead of overwriting it", *path);
     load();
@@ -153,7 +153,7 @@ void NotesTextViewController::save() {
     QLOG_INFO("could not save {}: {}; the text stays in the editor and is tried again", *path, error);
     return;
   }
-  loadedStamp_ = NoteFileLoader::stampOf(*path);
+  loadedVersion_ = NoteFileLoader::versionOf(*path);
 }
 
 void NotesTextViewController::textDidChange() {

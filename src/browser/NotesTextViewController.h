@@ -73,7 +73,7 @@ class NotesTextViewController : public QWidget {
   std::shared_ptr<Note> currentNote_;
   bool readOnly_ = false;
   QString readOnlyReason_, readOnlyDetail_;
-  std::optional<NoteFileLoader::Stamp> loadedStamp_;
+  std::optional<NoteFileLoader::Version> loadedVersion_;
 };
 
 }  // namespace quillet

@@ -22,7 +22,9 @@ bool isLineEnd(QChar c) {
   return (u >= 0x000A && u <= 0x000D) || u == 0x0085 || u == 0x2028 || u == 0x2029;
 }
 
-bool isControl(QChar c) { return c.category() == QChar::Other_Control; }
+// A tab may stand in a file name, and the output keeps the tabs it holds; no other control
+// character belongs in a document id.
+bool isControl(QChar c) { return c.category() == QChar::Other_Control && c != u'\t'; }
 
 }  // namespace
 

@@ -37,7 +37,8 @@ class AppleScriptOperation : public Operation {
   void runScript();
 
   // Output as a document id: valid UTF-8, line ends trimmed from both ends, and then free of
-  // control characters and not over-long (else empty). No value when it is not UTF-8.
+  // control characters other than tabs and not over-long (else empty). No value when it is not
+  // UTF-8.
   static std::optional<QString> documentIDFromOutput(const QByteArray& output);
   // Error text worth reporting: valid UTF-8 and not empty.
   static std::optional<QString> errorFromOutput(const QByteArray& error);

@@ -1,6 +1,12 @@
 #include "notewindow/NoteFileLoader.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/log/Logger.h"
 #include "platform/text/RTFD.h"
@@ -25,6 +31,70 @@ NoteFileLoader::Stamp NoteFileLoader::stampOf(const QString& path) {
     }
   }
   return stamp;
+}
+
+namespace {
+
+// Adds the bytes of the regular file at `path` to `hash`; false for anything else (a link, which
+// is never followed, a pipe, which would block, a device) or when it cannot be read whole.
+bool addFileBytes(const QString& path, QCryptographicHash& hash) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool whole = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  char buffer[64 * 1024];
+  while (whole) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      whole = n == 0;
+      break;
+    }
+    hash.addData(QByteArrayView(buffer, n));
+  }
+  ::close(fd);
+  return whole;
+}
+
+// A digest of the note file's bytes: a plain file's, or every member's of a package, each under
+// its name. Empty when nothing is at the path.
+QByteArray digestOf(const QString& path) {
+  struct stat st {};
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return QByteArray();
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  const auto add = [&hash](const QString& member) {
+    // What cannot be read gives a mark of its own: it differs from every content.
+    if (!addFileBytes(member, hash)) hash.addData(QByteArrayView("\0unreadable", 11));
+  };
+  if (!S_ISDIR(st.st_mode)) {
+    add(path);
+    return hash.result();
+  }
+  const QStringList members =
+      QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+  for (const QString& member : members) {
+    const QByteArray name = member.toUtf8();
+    hash.addData(QByteArrayView(name.constData(), name.size() + 1));  // with its NUL, so names and bytes stay apart
+    add(path + QLatin1Char('/') + member);
+  }
+  return hash.result();
+}
+
+}  // namespace
+
+NoteFileLoader::Version NoteFileLoader::versionOf(const QString& path) {
+  Version version;
+  version.stamp = stampOf(path);
+  version.digest = digestOf(path);
+  return version;
+}
+
+bool NoteFileLoader::changedSince(const QString& path, Version& version) {
+  const Stamp now = stampOf(path);
+  if (now == version.stamp) return false;
+  if (now.exists != version.stamp.exists || digestOf(path) != version.digest) return true;
+  version.stamp = now;
+  return false;
 }
 
 NoteFileLoader::Loaded NoteFileLoader::load(const std::optional<QString>& path) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 #include <optional>
@@ -11,7 +12,7 @@ namespace quillet {
 // How an editor reads a note file, shared by the note window and the browser's notes editor.
 // A file it cannot read, or reads only in part, is to be shown read-only and never written:
 // saving would replace the note with less than it holds. A file that is not there yet is an
-// empty note that the next save creates. The stamp tells when another program changed the file
+// empty note that the next save creates. The version tells when another program changed the file
 // since the editor last read or wrote it, so the editor shows the file instead of overwriting it.
 class NoteFileLoader {
  public:
@@ -23,13 +24,25 @@ class NoteFileLoader {
     static constexpr const char* NoFile = "Read-only: this note has no file.";
   };
 
-  // What identifies one state of a note file on disk.
+  // What identifies one state of a note file on disk without reading it.
   struct Stamp {
     bool exists = false;
     qint64 inode = 0, textInode = 0, size = 0, mtimeNs = 0;
     friend bool operator==(const Stamp&, const Stamp&) = default;
   };
   static Stamp stampOf(const QString& path);
+
+  // A note file as an editor last read or wrote it: its stamp, and a digest of its bytes (of
+  // every member of a package). Only other bytes are a change by another program: a backup or
+  // sync tool that touches the file, or writes the same bytes anew, changes the stamp alone.
+  struct Version {
+    Stamp stamp;
+    QByteArray digest;  // empty while nothing is at the path
+  };
+  static Version versionOf(const QString& path);
+  // Whether the file at `path` now holds other bytes than `version`. A new stamp over the same
+  // bytes is taken into `version`, so that the bytes are read again only after the next change.
+  static bool changedSince(const QString& path, Version& version);
 
   struct Loaded {
     AttributedString text;  // empty when nothing could be read

@@ -130,7 +130,8 @@ void QuilletController::handleShouldCreateQuillet(const Notification& notificati
   QString docID = context.docID.isEmpty() ? context.appID : context.docID;
   const AttributedString* content = notification.objectAs<AttributedString>();
   if (!content) return;
-  QLOG_INFO("content is {}", content->string());
+  // What people jot down (a password, an address) has no place in a log: only its size goes there.
+  QLOG_INFO("content is {} characters long", content->length());
   if (!noteView_) return;
   if (noteView_->titleView()->mode() == NoteMode::app) docID = context.appID;
   QuilletManager& manager = QuilletManager::shared();

@@ -121,7 +121,7 @@ void QuilletTextViewController::setCurrentNote(std::shared_ptr<Quillet> note) {
     readOnly_ = false;
     readOnlyReason_.clear();
     const std::optional<QString> path = filePathOf(*currentNote_);
-    if (path) loadedStamp_ = NoteFileLoader::stampOf(*path);
+    if (path) loadedVersion_ = NoteFileLoader::versionOf(*path);
     enableUI();
     showLabelsFor(*currentNote_);
     save(currentNote_);
@@ -135,7 +135,7 @@ void QuilletTextViewController::setCurrentNote(std::shared_ptr<Quillet> note) {
   }
   readOnly_ = false;
   readOnlyReason_.clear();
-  loadedStamp_.reset();
+  loadedVersion_.reset();
   shownNote_.reset();
   updateStatus();
   if (isForBrowser_) {
@@ -217,7 +217,7 @@ void QuilletTextViewController::reloadCurrentNote() {
   readOnly_ = false;
   readOnlyReason_.clear();
   readOnlyDetail_.clear();
-  loadedStamp_.reset();
+  loadedVersion_.reset();
   if (!currentNote_ || currentNote_->isInvalidated()) {
     if (noteTextView_) noteTextView_->setAttributedString({});
     shownNote_.reset();
@@ -242,7 +242,7 @@ void QuilletTextViewController::reloadCurrentNote() {
     noteTextView_->setTextColor(color);
     noteTextView_->setEditable(true);
     if (!selection.empty()) noteTextView_->setSelectedRanges(selection);
-    if (path) loadedStamp_ = NoteFileLoader::stampOf(*path);
+    if (path) loadedVersion_ = NoteFileLoader::versionOf(*path);
     showLabelsFor(*currentNote_);
     updateStatus();
     return;
@@ -258,7 +258,7 @@ void QuilletTextViewController::reloadCurrentNote() {
   noteTextView_->setTextColor(color);
   noteTextView_->setEditable(!readOnly_);
   if (!selection.empty()) noteTextView_->setSelectedRanges(selection);
-  if (path) loadedStamp_ = NoteFileLoader::stampOf(*path);
+  if (path) loadedVersion_ = NoteFileLoader::versionOf(*path);
   showLabelsFor(*currentNote_);
   updateStatus();
 }
@@ -326,7 +326,7 @@ void QuilletTextViewController::save(const std::shared_ptr<Quillet>& note) {
     QLOG_ERROR("not saving {}: it could not be read whole", *path);
     return;
   }
-  if (loadedStamp_ && NoteFileLoader::stampOf(*path) != *loadedStamp_) {
+  if (loadedVersion_ && NoteFileLoader::changedSince(*path, *loadedVersion_)) {
     QLOG_ERROR("{} was changed by another program; showing its text instead of overwriting it", *path);
     reloadCurrentNote();
     return;
@@ -348,7 +348,7 @@ void QuilletTextViewController::save(const std::shared_ptr<Quillet>& note) {
     QLOG_ERROR("could not save {}: {}; the text stays in the editor and is tried again", *path, error);
     return;
   }
-  loadedStamp_ = NoteFileLoader::stampOf(*path);
+  loadedVersion_ = NoteFileLoader::versionOf(*path);
 }
 
 // ---- Texts not saved yet
@@ -399,7 +399,9 @@ void QuilletTextViewController::handlePendingSaved(const QString& bundleID, cons
   if (!shows(bundleID, docID)) return;
   if (currentNote_) {
     // Written by a retry: the file is this editor's text, not another program's.
-    if (const std::optional<QString> path = filePathOf(*currentNote_)) loadedStamp_ = NoteFileLoader::stampOf(*path);
+    if (const std::optional<QString> path = filePathOf(*currentNote_)) {
+      loadedVersion_ = NoteFileLoader::versionOf(*path);
+    }
     updateStatus();
     return;
   }

@@ -131,9 +131,6 @@ class QuilletTextViewController : public QObject {
   void handleDefaultFontSizeChanged();
 
  private:
-  // What identifies one state of a note file on disk, so a change by another program shows.
-  using FileStamp = NoteFileLoader::Stamp;
-
   using NotePair = std::pair<QString, QString>;
   std::optional<QString> filePathOf(const Quillet& note) const;
   // The pair whose text the editor shows: its note's, or the one it could not create.
@@ -163,7 +160,8 @@ class QuilletTextViewController : public QObject {
   QPointer<QLabel> statusLabel_;
   // Set while the note window holds typed text for a pair whose note could not be created.
   std::optional<NotePair> uncreatedPair_;
-  std::optional<FileStamp> loadedStamp_;  // the file as last read or written by this editor
+  // The file as this editor last read or wrote it.
+  std::optional<NoteFileLoader::Version> loadedVersion_;
   // The note whose text the view shows, so that reloading the same note keeps the caret where
   // the user is typing.
   std::optional<NotePair> shownNote_;

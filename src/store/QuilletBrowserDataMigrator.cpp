@@ -23,16 +23,22 @@
 namespace quillet {
 namespace {
 
-// "Task {id = …; title = …}", for the log.
+// "Task {id = …; title: 12 characters; …}", for the log. A title is what the user wrote and never
+// goes into a log; its length does.
 QString describe(const Record& record) {
   const RecordSchema& s = record.recordSchema();
   QStringList fields;
   for (size_t i = 0; i < s.fields.size(); ++i) {
+    const FieldSpec& field = s.fields[i];
     const QVariant v = record.value(int(i));
+    if (field.type == FieldType::String && field.name != s.primaryKey) {
+      fields << QStringLiteral("%1: %2 characters").arg(field.name).arg(v.toString().size());
+      continue;
+    }
     const QString text = v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString(Qt::ISODateWithMs)
                          : v.isNull()                        ? QStringLiteral("none")
                                                              : v.toString();
-    fields << s.fields[i].name + QStringLiteral(" = ") + text;
+    fields << field.name + QStringLiteral(" = ") + text;
   }
   return s.className + QStringLiteral(" {") + fields.join(QStringLiteral("; ")) + QLatin1Char('}');
 }

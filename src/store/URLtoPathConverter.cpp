@@ -1,7 +1,9 @@
 #include "store/URLtoPathConverter.h"
 
+#include <QSet>
 #include <QStringList>
 #include <QUrl>
+#include <mutex>
 
 #include "platform/foundation/StrictURL.h"
 #include "platform/log/Logger.h"
@@ -25,6 +27,19 @@ QString escapedLiterals(const QString& docID) {
     else escaped += c;
   }
   return escaped;
+}
+
+// Every save and load of a note asks for its location, many times a keystroke: an id that is no
+// URL is worth one line, not one per keystroke.
+void logUnparsableOnce(const QString& docID) {
+  static std::mutex mutex;
+  static QSet<QString> logged;
+  {
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (logged.contains(docID)) return;
+    logged.insert(docID);
+  }
+  QLOG_ERROR("couldn't make a url from the docID!!!!!");
 }
 
 }  // namespace
@@ -74,7 +89,7 @@ QString URLtoPathConverter::hierarchalStringFor(const QString& bundleID, const Q
   const bool literal = !isFinderBundleID(bundleID) && !StrictURL::hasSchemePrefix(docID);
   const auto url = StrictURL::parse(literal ? escapedLiterals(docID) : docID);
   if (!url) {
-    QLOG_ERROR("couldn't make a url from the docID!!!!!");
+    logUnparsableOnce(docID);
     return docID;
   }
   // Stored files depend on every detail here, the port written as "Optional(<port>)" included.

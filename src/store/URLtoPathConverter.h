@@ -25,9 +25,10 @@ class URLtoPathConverter {
   static QString posixPathFromHfsPath(const QString& hfsPath, const QString& startupVolumeName);
 
   // The relative name of a note in the hierarchical layout. A document id that is not a URL
-  // string comes back unchanged (and is logged). Except for Finder's, whose HFS paths arrive
-  // already escaped, a document id without a scheme has its "%", "#" and "?" escaped before it
-  // is parsed, so that the path comes back literally and "C#", "C?x" and "C" stay apart.
+  // string comes back unchanged (and is logged, once per id). Except for Finder's, whose HFS
+  // paths arrive already escaped, a document id without a scheme has its "%", "#" and "?"
+  // escaped before it is parsed, so that the path comes back literally and "C#", "C?x" and "C"
+  // stay apart.
   static QString hierarchalStringFor(const QString& bundleID, const QString& docID);
 };
 

@@ -1,5 +1,6 @@
 #include "browser/NotesTextViewController.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "NotesFixture.h"
@@ -91,6 +92,18 @@ TEST_F(NotesTextViewControllerTest, AFileChangedBehindTheEditorsBackIsShownNotOv
   EXPECT_EQ(textView()->attributedString().string(), QStringLiteral("theirs"));
   type(QStringLiteral("?"));
   EXPECT_EQ(textOfFile(QStringLiteral("Plans")), QStringLiteral("theirs?"));
+}
+
+TEST_F(NotesTextViewControllerTest, AFileOnlyTouchedBehindTheEditorsBackIsNoChange) {
+  addNote(QStringLiteral("Plans"), QStringLiteral("mine"));
+  showTab();
+  type(QStringLiteral("!"));
+  const QString text = pathOf(QStringLiteral("Plans")) + QStringLiteral("/TXT.rtf");
+  const timespec times[2] = {{0, UTIME_OMIT}, {1234567890, 5}};  // as a backup or sync tool does
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(text).constData(), times, 0), 0);
+  type(QStringLiteral("?"));
+  EXPECT_EQ(textView()->attributedString().string(), QStringLiteral("mine!?"));
+  EXPECT_EQ(textOfFile(QStringLiteral("Plans")), QStringLiteral("mine!?"));
 }
 
 TEST_F(NotesTextViewControllerTest, AFileDeletedBehindTheEditorsBackIsWrittenAgainByTheNextChange) {

@@ -49,7 +49,10 @@ TEST(DocumentRetrieverTest, OutputBecomesADocumentId) {
       {"\n\n", QString()},
       {"/a\n/b\n", QString()},                                         // a line end inside
       {QByteArray("/a\0b", 4), QString()},                             // NUL
-      {"/a\t\n", QString()},                                           // a tab is a control character
+      {"/home/ann/a\tb.txt\n", QStringLiteral("/home/ann/a\tb.txt")},   // tabs stay, inside and at the ends
+      {"\t/a\t\n", QStringLiteral("\t/a\t")},
+      {"/a\x1b[0m\n", QString()},                                      // any other control character
+      {"/a\x7f", QString()},
       {longest.toUtf8(), longest},
       {(longest + "y").toUtf8(), QString()},                           // over-long
       {"caf\xc3\xa9", QStringLiteral("caf\u00e9")},

@@ -110,11 +110,7 @@ TEST_F(NoteWindowDesktopTest, ASecondStartOpensTheNoteWindowUnderTheTrayAndAClic
 
 TEST_F(NoteWindowDesktopTest, TheTerminalsFolderNoteIsTypedStoredBroughtBackAndEmptiedAway) {
   if (!ApplicationRegistry().isInstalled(QLatin1String(kTerminalID))) GTEST_SKIP() << "xterm has no desktop entry";
-  // Debug mode has the log say which document each retrieval found: the test waits on that.
-  ASSERT_TRUE(PropertyList::writeDictionary(scratch_.filePath("config/com.quilletapp.Quillet.plist"),
-                                            {{QStringLiteral("DebugMode"), true}}));
-  startQuillet();
-  ASSERT_TRUE(test::spinUntil([&] { return log().contains("installing"); })) << log().toStdString();
+  ASSERT_NO_FATAL_FAILURE(startQuilletInDebugMode());
   QTemporaryDir alphaDir, betaDir;
   const QString alpha = QDir(alphaDir.path()).canonicalPath();
   const QString beta = QDir(betaDir.path()).canonicalPath();
@@ -212,6 +208,35 @@ TEST_F(NoteWindowDesktopTest, TheNoteWindowBroughtUpAfterACdHoldsTheNewFoldersNo
       << log().toStdString();
   EXPECT_EQ(noteTextOf(proj2), "");
   EXPECT_EQ(retrievalsOf(proj3), retrievalsBefore + 1) << "looked up once";
+}
+
+// A backup or sync tool touches the note file while the user types: nothing typed is lost, and the
+// editor goes on with its own text.
+TEST_F(NoteWindowDesktopTest, ATouchOfTheNoteFileBetweenTwoKeystrokesLosesNeither) {
+  if (!ApplicationRegistry().isInstalled(QLatin1String(kTerminalID))) GTEST_SKIP() << "xterm has no desktop entry";
+  if (QStandardPaths::findExecutable(QStringLiteral("touch")).isEmpty()) GTEST_SKIP() << "touch is not installed";
+  ASSERT_NO_FATAL_FAILURE(startQuilletInDebugMode());
+  QTemporaryDir folderDir;
+  const QString folder = QDir(folderDir.path()).canonicalPath();
+  const QByteArray terminal = startTerminal("TouchTerm", folder, "40x10+20+300");
+  ASSERT_FALSE(terminal.isEmpty());
+  // The new terminal is in front as soon as it is mapped.
+  ASSERT_TRUE(test::spinUntil([&] { return retrievalsOf(folder) > 0; })) << log().toStdString();
+  ASSERT_TRUE(showNoteWindowWithFocus()) << log().toStdString();
+  xdotool({"type", "--delay", "20", "ab"});
+  ASSERT_TRUE(test::spinUntil([&] { return noteTextOf(folder) == "ab"; })) << log().toStdString();
+  const QString text = noteFileOf(folder) + "/TXT.rtf";
+  ASSERT_TRUE(QFileInfo(text).isFile()) << text.toStdString();
+
+  ASSERT_EQ(QProcess::execute(QStringLiteral("touch"), {"-d", "2001-02-03 04:05:06", text}), 0);
+  xdotool({"type", "--delay", "20", "c"});
+  EXPECT_TRUE(test::spinUntil([&] { return noteTextOf(folder) == "abc"; }))
+      << noteTextOf(folder).toStdString() << "\n" << log().toStdString();
+  // Each keystroke saves the editor's whole text: the next one shows what the editor holds.
+  xdotool({"type", "--delay", "20", "d"});
+  EXPECT_TRUE(test::spinUntil([&] { return noteTextOf(folder) == "abcd"; }))
+      << noteTextOf(folder).toStdString() << "\n" << log().toStdString();
+  EXPECT_FALSE(log().contains("changed by another program")) << log().toStdString();
 }
 
 // A terminal that shows every window in one process, its folder in the title ("user@host: folder")

@@ -91,6 +91,14 @@ class QuilletDesktopFixture : public ::testing::Test {
       ADD_FAILURE() << "the first launch showed no about window\n" << log().toStdString();
     return apps_.back().get();
   }
+  // Starts Quillet in debug mode, in which the log says which document each retrieval found (what
+  // the tests wait on), and returns once its scripts are in place.
+  void startQuilletInDebugMode() {
+    ASSERT_TRUE(PropertyList::writeDictionary(scratch_.filePath("config/com.quilletapp.Quillet.plist"),
+                                              {{QStringLiteral("DebugMode"), true}}));
+    startQuillet();
+    ASSERT_TRUE(test::spinUntil([&] { return log().contains("installing"); })) << log().toStdString();
+  }
   QByteArray visibleAboutWindow() {
     return session_->run("xdotool", {"search", "--onlyvisible", "--name", "^About Quillet$"}).split('\n').value(0);
   }

@@ -1,5 +1,7 @@
 #include "notewindow/QuilletController.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMenu>
 #include <gtest/gtest.h>
 
@@ -194,6 +196,35 @@ TEST_F(QuilletControllerTest, ARefusedCreationKeepsWhatWasTyped) {
   EXPECT_FALSE(editor().currentNote());
   EXPECT_TRUE(logs.contains("the text stays in the editor"));
   EXPECT_EQ(status(), QString::fromUtf8(QuilletTextViewController::StatusTexts::CannotSave));
+}
+
+// Notes hold what does not belong in a system log (a password jotted down, an address): at every
+// level, the log says lengths, ids and file names, never the text.
+TEST_F(QuilletControllerTest, NoLogLineHoldsTheNotesText) {
+  const QString A = QLatin1String(kApp), doc = QStringLiteral("/tmp/doc-secret.txt");
+  const std::string typed = "hunter2", theirs = "Baker Street";
+  h.preferences.setDebugMode(true);
+  h.preferences.savePrefferedMode(true, A);
+  LogCapture logs;
+  front(A, doc);
+  QGuiApplication::clipboard()->setText(QString::fromStdString(typed));
+  QTest::keyClick(&text(), Qt::Key_V, Qt::ControlModifier);  // creates the note with all of it
+  type(QStringLiteral("?"));                                  // and saves it again
+  ASSERT_EQ(noteCount(), 1);
+  ASSERT_EQ(fileText(noteFile(A, doc)), QString::fromStdString(typed + "?"));
+  RTFD::write(noteFile(A, doc), AttributedString(QString::fromStdString(theirs)));
+  type(QStringLiteral("!"));  // shows what another program wrote
+  ASSERT_EQ(text().string(), QString::fromStdString(theirs));
+  front(QStringLiteral("org.example.Other"));
+  front(A, doc);
+  ASSERT_EQ(text().string(), QString::fromStdString(theirs));
+  eraseAll();  // deletes the note
+  ASSERT_EQ(noteCount(), 0);
+
+  ASSERT_TRUE(logs.contains("content is")) << "the creation is still logged";
+  for (const std::string& line : logs.lines()) {
+    for (const std::string& secret : {typed, theirs}) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+  }
 }
 
 TEST_F(QuilletControllerTest, ANoteIsCreatedAllOrNothingAndTextTypedMeanwhileIsKept) {

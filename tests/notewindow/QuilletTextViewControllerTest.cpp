@@ -1,7 +1,10 @@
 #include "notewindow/QuilletTextViewController.h"
 
 #include <QLabel>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "notewindow/ButtonBarView.h"
 #include "notewindow/NoteEditorFixture.h"
@@ -281,6 +284,71 @@ TEST_F(QuilletTextViewControllerTest, AFileChangedByAnotherProgramIsShownNotOver
   QTest::keyClick(&text(), Qt::Key_End, Qt::ControlModifier);
   type(QStringLiteral("!"));
   EXPECT_EQ(fileText(path), QStringLiteral("theirs!")) << "edits go on from their text";
+}
+
+// Backup and sync tools touch note files, or write the same bytes anew: that is no change, and the
+// next keystroke is saved as usual. Only other bytes are another program's change, shown instead
+// of overwritten.
+TEST_F(QuilletTextViewControllerTest, OnlyOtherBytesAreAChangeByAnotherProgram) {
+  const auto touch = [](const QString& file) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {1234567890, 5}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0) << file.toStdString();
+  };
+  struct Case {
+    const char* name;
+    std::function<void(const QString& package)> change;
+    bool theirs;  // the editor shows the file's text, and what was typed is not saved
+  };
+  const std::vector<Case> cases = {
+      {"its text touched", [&](const QString& package) { touch(package + "/TXT.rtf"); }, false},
+      {"its text written anew with the same bytes",
+       [](const QString& package) {
+         const QString member = package + "/TXT.rtf";
+         const QByteArray bytes = readFile(member);
+         ASSERT_TRUE(QFile::remove(member));
+         writeFile(member, bytes);
+       },
+       false},
+      {"the whole package replaced by a copy",
+       [&](const QString& package) {
+         const QString copy = package + ".copy";
+         ASSERT_TRUE(QDir().mkdir(copy));
+         for (const QString& member : QDir(package).entryList(QDir::Files | QDir::Hidden))
+           ASSERT_TRUE(QFile::copy(package + "/" + member, copy + "/" + member));
+         touch(copy + "/TXT.rtf");
+         ASSERT_TRUE(QDir(package).removeRecursively());
+         ASSERT_TRUE(QDir().rename(copy, package));
+       },
+       false},
+      {"other bytes", [](const QString& package) { RTFD::write(package, AttributedString(QStringLiteral("theirs"))); },
+       true},
+  };
+  const QString A = QLatin1String(kApp);
+  h.preferences.savePrefferedMode(true, A);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString doc = QStringLiteral("/tmp/touched-%1.txt").arg(++n);
+    makeNote(A, doc, QStringLiteral("a"));
+    front(A, doc);
+    const QString path = noteFile(A, doc);
+    QTest::keyClick(&text(), Qt::Key_End, Qt::ControlModifier);
+    type(QStringLiteral("b"));
+    ASSERT_TRUE(QFileInfo(path).isDir());
+    ASSERT_EQ(fileText(path), QStringLiteral("ab"));
+
+    c.change(path);
+    LogCapture logs;
+    type(QStringLiteral("c"));
+    const QString expected = c.theirs ? QStringLiteral("theirs") : QStringLiteral("abc");
+    EXPECT_EQ(fileText(path), expected);
+    EXPECT_EQ(text().string(), expected);
+    EXPECT_EQ(logs.contains("changed by another program"), c.theirs);
+    if (c.theirs) continue;
+    EXPECT_TRUE(text().document()->isUndoAvailable()) << "the editor was not reloaded";
+    type(QStringLiteral("d"));
+    EXPECT_EQ(fileText(path), QStringLiteral("abcd")) << "and the next keystroke is saved too";
+  }
 }
 
 TEST_F(QuilletTextViewControllerTest, FormatButtonsFollowTheCaretLine) {

@@ -143,6 +143,11 @@ TEST_F(QuilletBrowserDataMigratorTest, EverythingArrivesOnceAndASecondStartDoesN
   ::testing::internal::GetCapturedStdout();
   expectEverythingArrivedOnce();
   EXPECT_TRUE(log.contains("Lost"));  // the note without a file is logged and left out
+  EXPECT_TRUE(log.contains("Moved task"));
+  for (const std::string& line : log.lines()) {
+    for (const char* title : {"milk", "bread", "loose task", "Groceries"})
+      EXPECT_EQ(line.find(title), std::string::npos) << "a task's text is never logged: " << line;
+  }
   EXPECT_EQ(manager_.calls, (QStringList{"org.gnome.gedit | org.gnome.gedit |  text of org.gnome.gedit",
                                          "org.gnome.gedit | /home/ann/a.txt |  text of /home/ann/a.txt"}));
   for (const char* flag : {Keys::HasMovedOldBrowserData, Keys::hasMigratedTasks, Keys::hasMigratedTaskLists,

@@ -83,6 +83,8 @@ TEST_F(RTFFileManagerTest, LocationsOfEveryKind) {
       {"com.apple.Safari", QStringLiteral("http://h/a/b"), "Safari/http:  h a b.rtfd"},
       // A blank makes it no URL: the id is used as it stands.
       {"com.apple.Safari", QStringLiteral("http://h/a b"), "Safari/http:/h/a b.rtfd"},
+      // So does a tab, which a file name may hold.
+      {"com.apple.TextEdit", QStringLiteral("/home/ann/a\tb.txt"), "TextEdit/home/ann/a\tb.txt.rtfd"},
       // A Finder path whose volume name is a scheme is a URL: flat.
       {"com.apple.finder", QStringLiteral("Macintosh:Users:ann:"), "Finder/Macintosh:Users:ann:.rtfd"},
       // A Finder path on another volume.

@@ -9,6 +9,7 @@
 
 #include "context/GlobalEventTracker.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/appkit/WindowKeys.h"
 #include "platform/foundation/Resources.h"
 #include "platform/log/Logger.h"
 #include "platform/workspace/Workspace.h"
@@ -93,6 +94,9 @@ void SplashWindowController::windowDidLoad() {
   rateButton_ = addButton("Rate Quillet", "rateButton", &SplashWindowController::rateClicked);
   twitterButton_ = addButton("Follow Quillet", "twitterButton", &SplashWindowController::twiiterClicked);
   layout->addLayout(buttons);
+  WindowKeys::closeOnEscape(*window_);
+  WindowKeys::closeOnCtrlW(*window_);
+  WindowKeys::pressOnReturn(*window_, *rateButton_);
 
   versionLabel_->setText(versionText());
 }

@@ -3,6 +3,8 @@
 #include <QMenuBar>
 
 #include "browser/BrowserViewController.h"
+#include "platform/appkit/WindowKeys.h"
+#include "platform/appkit/WindowPlacement.h"
 #include "platform/foundation/NotificationCenter.h"
 
 namespace quillet {
@@ -24,6 +26,7 @@ void BrowserWindowController::windowDidLoad() {
   // titles; without one the window would take the program's name, which the note window has.
   window_->setWindowTitle(QStringLiteral("Quillet Browser"));
   window_->resize(kContentSize);
+  WindowKeys::closeOnCtrlW(*window_);
 }
 
 void BrowserWindowController::setMainMenu(const QList<QMenu*>& menus) {
@@ -32,11 +35,7 @@ void BrowserWindowController::setMainMenu(const QList<QMenu*>& menus) {
   window_->resize(kContentSize.width(), kContentSize.height() + window_->menuBar()->sizeHint().height());
 }
 
-void BrowserWindowController::showWindow() {
-  window_->show();
-  window_->raise();
-  window_->activateWindow();
-}
+void BrowserWindowController::showWindow() { WindowPlacement::bringToFront(*window_); }
 
 void BrowserWindowController::close() { window_->close(); }
 

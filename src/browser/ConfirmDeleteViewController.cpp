@@ -1,8 +1,9 @@
 #include "browser/ConfirmDeleteViewController.h"
 
 #include <QKeyEvent>
-#include <QScreen>
 #include <QVBoxLayout>
+
+#include "platform/appkit/WindowPlacement.h"
 
 namespace quillet {
 
@@ -21,16 +22,7 @@ ConfirmDeleteViewController::ConfirmDeleteViewController(QWidget* parent)
 
 void ConfirmDeleteViewController::showRelativeTo(QWidget* anchor) {
   adjustSize();
-  if (anchor) {
-    const QPoint rightEdge = anchor->mapToGlobal(QPoint(anchor->width(), anchor->height() / 2));
-    QPoint origin(rightEdge.x(), rightEdge.y() - height() / 2);
-    if (const QScreen* screen = anchor->screen()) {
-      const QRect area = screen->availableGeometry();
-      origin.setX(std::clamp(origin.x(), area.left(), std::max(area.left(), area.right() - width())));
-      origin.setY(std::clamp(origin.y(), area.top(), std::max(area.top(), area.bottom() - height())));
-    }
-    move(origin);
-  }
+  if (anchor) WindowPlacement::placePopover(*this, *anchor);
   show();
   form_->yesButton()->setFocus(Qt::PopupFocusReason);
 }

@@ -16,7 +16,7 @@ class ConfirmDeleteViewController : public QFrame, public ConfirmDeleteQuestion 
   explicit ConfirmDeleteViewController(QWidget* parent = nullptr);
 
   // Opens beside `anchor`: its left edge at the anchor's right edge, vertically centred on it,
-  // kept on the anchor's screen.
+  // kept inside the anchor's window and on that window's screen.
   void showRelativeTo(QWidget* anchor);
   void dismiss() { close(); }
 

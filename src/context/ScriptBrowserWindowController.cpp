@@ -17,6 +17,7 @@
 #include "context/AddScriptWindowController.h"
 #include "context/ScriptCell.h"
 #include "context/ScriptManager.h"
+#include "platform/appkit/WindowKeys.h"
 #include "platform/desktop/ApplicationRegistry.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/log/Logger.h"
@@ -102,6 +103,8 @@ void ScriptBrowserWindowController::buildWindow() {
   window->setWindowTitle(QStringLiteral("Script Browser"));
   window->resize(780, 520);
   window->installEventFilter(this);
+  // Closing asks about unsaved changes, whichever way it is asked for.
+  WindowKeys::closeOnCtrlW(*window);
 
   filterSegControl_ = new SegmentedControl({QStringLiteral("&Usable"), QStringLiteral("&All")});
   scriptsTableView_ = new DeletableTableView;
@@ -177,11 +180,7 @@ void ScriptBrowserWindowController::windowDidLoad() {
   setCurrentScript(std::nullopt);
 }
 
-void ScriptBrowserWindowController::showWindow() {
-  window_->show();
-  window_->raise();
-  window_->activateWindow();
-}
+void ScriptBrowserWindowController::showWindow() { bringToFront(*window_); }
 
 void ScriptBrowserWindowController::applyFilter() {
   const int selected = scriptsTableView_->selectedRow();

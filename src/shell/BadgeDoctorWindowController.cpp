@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "platform/appkit/WindowKeys.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "store/QuilletManager.h"
 
@@ -99,6 +100,8 @@ void BadgeDoctorWindowController::windowDidLoad() {
   QObject::connect(deleteButton_, &QPushButton::clicked, window_.get(), [this] { deleteButtonClicked(); });
   buttons->addWidget(deleteButton_);
   layout->addLayout(buttons);
+  WindowKeys::closeOnEscape(*window_);
+  WindowKeys::closeOnCtrlW(*window_);
 
   center_.addObserver(QLatin1String(QuilletManager::Notifications::BadgesChanged), this,
                       [this](const Notification&) { handleBadgesChanged(); });

@@ -5,6 +5,8 @@
 #include <QLayout>
 #include <QToolBar>
 
+#include "platform/appkit/WindowKeys.h"
+
 namespace quillet {
 
 PreferencesWindowController::PreferencesWindowController(GeneralPreferencesViewController::Collaborators collaborators)
@@ -24,6 +26,8 @@ PreferencesWindowController::PreferencesWindowController(GeneralPreferencesViewC
   group->setExclusive(true);
   group->addAction(generalToolBarItem_);
   QObject::connect(generalToolBarItem_, &QAction::triggered, window_.get(), [this] { showGeneralSettings(); });
+  WindowKeys::closeOnEscape(*window_);
+  WindowKeys::closeOnCtrlW(*window_);
   windowDidLoad();
 }
 
@@ -49,10 +53,6 @@ QStringList PreferencesWindowController::toolbarSelectableItemIdentifiers() cons
   return {QLatin1String(kGeneralIdentifier)};
 }
 
-void PreferencesWindowController::showWindow() {
-  window_->show();
-  window_->raise();
-  window_->activateWindow();
-}
+void PreferencesWindowController::showWindow() { bringToFront(*window_); }
 
 }  // namespace quillet

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "platform/appkit/WindowPlacement.h"
+
 namespace quillet {
 
 // What the application delegate asks of a window it owns, other than the browser and the note
@@ -18,11 +20,7 @@ class ShellWindowController {
 
  protected:
   // Shown again, a window that is already open comes to the front.
-  static void bringToFront(QWidget& window) {
-    window.show();
-    window.raise();
-    window.activateWindow();
-  }
+  static void bringToFront(QWidget& window) { WindowPlacement::bringToFront(window); }
 };
 
 }  // namespace quillet

@@ -9,6 +9,7 @@
 
 #include "context/GlobalEventTracker.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/appkit/WindowKeys.h"
 #include "platform/foundation/Resources.h"
 #include "platform/log/Logger.h"
 #include "platform/workspace/Workspace.h"
@@ -100,6 +101,9 @@ void SplashWindowController::windowDidLoad() {
   pageMessageLabel_->setStyleSheet(QStringLiteral("color: #a00000;"));
   pageMessageLabel_->hide();
   layout->addWidget(pageMessageLabel_);
+  WindowKeys::closeOnEscape(*window_);
+  WindowKeys::closeOnCtrlW(*window_);
+  WindowKeys::pressOnReturn(*window_, *rateButton_);
 
   versionLabel_->setText(versionText());
 }

@@ -12,11 +12,13 @@
 namespace quillet {
 
 const QStringList& TaskListManager::welcomeTips() {
+  // The keys are this desktop's: the browser's New Task List and New Task commands, and the key
+  // its tables delete with.
   static const QStringList tips{
-      QStringLiteral("Create task lists with Shift-Command n or the + button."),
-      QStringLiteral("Create tasks in the current list with Command-n or the + button."),
+      QStringLiteral("Create task lists with Shift+Ctrl+N or the + button."),
+      QStringLiteral("Create tasks in the current list with Ctrl+N or the + button."),
       QStringLiteral("Complete a task with the mouse or spacebar."),
-      QStringLiteral("Delete tasks or task lists with the delete key or the - button."),
+      QStringLiteral("Delete tasks or task lists with the Delete key or the - button."),
       QStringLiteral("Browse & edit your Quillets out of context by clicking Browser tab."),
   };
   return tips;

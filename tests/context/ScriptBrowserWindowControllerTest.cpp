@@ -414,6 +414,26 @@ TEST(ScriptBrowserWindowControllerTest, ClosingAsksAboutUnsavedChangesAndKeepsTh
   EXPECT_TRUE(h.asked.isEmpty());
 }
 
+// Ctrl+W in the editor closes the window as its close button does, asking first.
+TEST(ScriptBrowserWindowControllerTest, CtrlWClosesTheWindowAfterAskingAboutUnsavedChanges) {
+  BrowserHarness h;
+  const QString a = h.put("org.example.A", "echo a\n");
+  h.open();
+  h.browser->window()->activateWindow();
+  if (!QTest::qWaitForWindowActive(h.browser->window())) GTEST_SKIP() << "the offscreen platform gave the window no focus";
+  h.click("org.example.A");
+  h.type("echo edited\n");
+  h.answers = {Answer::cancel};
+  QTest::keyClick(h.browser->editorView(), Qt::Key_W, Qt::ControlModifier);
+  EXPECT_EQ(h.asked, QStringList{"org.example.A"});
+  EXPECT_TRUE(h.browser->window()->isVisible());
+  EXPECT_EQ(h.editorText(), QStringLiteral("echo a\necho edited\n")) << "Ctrl+W is no text";
+  h.answers = {Answer::discard};
+  QTest::keyClick(h.browser->editorView(), Qt::Key_W, Qt::ControlModifier);
+  EXPECT_FALSE(h.browser->window()->isVisible());
+  EXPECT_EQ(test::readFile(a), QByteArray("echo a\n"));
+}
+
 TEST(ScriptBrowserWindowControllerTest, QuittingAsksAboutUnsavedChanges) {
   for (const Answer answer : {Answer::cancel, Answer::discard, Answer::save}) {
     SCOPED_TRACE(int(answer));

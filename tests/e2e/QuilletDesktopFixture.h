@@ -40,8 +40,9 @@ class QuilletDesktopFixture : public ::testing::Test {
     session_ = std::make_unique<test::XvfbSession>();
     if (!session_->isRunning()) GTEST_SKIP() << session_->skipReason().toStdString();
     test::makePrivateFolders(scratch_.path());
+    // As a desktop's panel does, it keeps its strip of the screen out of the work area.
     session_->start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "22",
-                               "--SetDockType", "true", "--expand", "false"});
+                               "--SetDockType", "true", "--SetPartialStrut", "true", "--expand", "false"});
   }
   void TearDown() override {
     stopQuillet();

@@ -78,7 +78,7 @@ TEST(ShortcutRecorderViewTest, ARefusedShortcutIsReportedAndTheStoredOneStaysSho
     Refusal refusal;
   } rows[] = {
       {Qt::Key_K, Qt::NoModifier, Refusal::NoModifier},
-      {Qt::Key_Escape, Qt::NoModifier, Refusal::NoModifier},
+      {Qt::Key_Escape, Qt::ShiftModifier, Refusal::NoModifier},
       {Qt::Key_T, Qt::ControlModifier | Qt::AltModifier, Refusal::Taken},
   };
   for (const auto& row : rows) {
@@ -92,6 +92,22 @@ TEST(ShortcutRecorderViewTest, ARefusedShortcutIsReportedAndTheStoredOneStaysSho
     EXPECT_EQ(h.shown(), "Ctrl+Alt+N") << row.key;
     EXPECT_TRUE(h.grabber.press("Ctrl+Alt+N"));
     EXPECT_EQ(h.stored.count(), 0);
+  }
+}
+
+// Escape and Ctrl+W are no shortcuts to record: they are left to the window around the field,
+// which closes on them.
+TEST(ShortcutRecorderViewTest, TheWindowsCloseKeysAreLeftToTheWindow) {
+  for (const QKeyCombination chord : {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::ControlModifier, Qt::Key_W)}) {
+    SCOPED_TRACE(QKeySequence(chord).toString().toStdString());
+    RecorderHarness h;
+    QKeyEvent override(QEvent::ShortcutOverride, chord.key(), chord.keyboardModifiers());
+    QCoreApplication::sendEvent(h.view.editor(), &override);
+    EXPECT_FALSE(override.isAccepted()) << "the field would keep the key from the window's shortcut";
+    h.press(chord.key(), chord.keyboardModifiers());
+    EXPECT_EQ(h.refused.count(), 0);
+    EXPECT_EQ(h.stored.count(), 0);
+    EXPECT_EQ(h.storedText(), "Ctrl+Alt+N");
   }
 }
 

@@ -85,6 +85,30 @@ TEST_F(SplashWindowControllerTest, EachButtonClosesTheWindowAndStopsListeningBef
   EXPECT_EQ(QSet<QUrl>({URLProvider::facebookURL(), URLProvider::rateUsURL(), URLProvider::twitterURL()}).size(), 3);
 }
 
+// Return presses the default button, the rating page's; Escape and Ctrl+W only close the window.
+TEST_F(SplashWindowControllerTest, ReturnPressesTheDefaultButtonAndEscapeOrCtrlWCloseTheWindow) {
+  const struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    QStringList opened;
+  } rows[] = {
+      {Qt::Key_Return, {}, {URLProvider::rateUsURL().toString()}},
+      {Qt::Key_Escape, {}, {}},
+      {Qt::Key_W, Qt::ControlModifier, {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.key);
+    auto splash = make();
+    desktop.opened.clear();
+    splash->presentSplashScreen();
+    if (!QTest::qWaitForWindowActive(splash->window())) GTEST_SKIP() << "the offscreen platform gave the window no focus";
+    EXPECT_TRUE(splash->rateButton()->isDefault());
+    QTest::keyClick(splash->window(), row.key, row.modifiers);
+    EXPECT_FALSE(splash->window()->isVisible());
+    EXPECT_EQ(desktop.opened, row.opened);
+  }
+}
+
 // With no program to open web pages, a button would seem to do nothing but close the window: it
 // comes back, listening again, and says why.
 TEST_F(SplashWindowControllerTest, APageThatCannotBeOpenedBringsTheWindowBackWithTheReason) {

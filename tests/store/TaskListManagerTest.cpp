@@ -52,7 +52,13 @@ TEST_F(TaskListManagerTest, TheWelcomeListHoldsTheFiveTipsInOrder) {
   const auto tasks = lists[0]->tasks();
   ASSERT_EQ(tasks.size(), 5u);
   for (int i = 0; i < 5; ++i) EXPECT_TRUE(isStamped(tasks[size_t(i)]->title(), TaskListManager::welcomeTips()[i])) << i;
-  EXPECT_EQ(TaskListManager::welcomeTips().first(), QStringLiteral("Create task lists with Shift-Command n or the + button."));
+  // The tips name this desktop's keys.
+  EXPECT_EQ(TaskListManager::welcomeTips(),
+            (QStringList{"Create task lists with Shift+Ctrl+N or the + button.",
+                         "Create tasks in the current list with Ctrl+N or the + button.",
+                         "Complete a task with the mouse or spacebar.",
+                         "Delete tasks or task lists with the Delete key or the - button.",
+                         "Browse & edit your Quillets out of context by clicking Browser tab."}));
   EXPECT_EQ(posts_.names(), (QStringList{"TaskAdded", "TaskAdded", "TaskAdded", "TaskAdded", "TaskAdded", "TaskListCreated"}));
   EXPECT_EQ(*posts_.notifications().back().objectAs<std::shared_ptr<TaskList>>(), lists[0]);
   EXPECT_TRUE(defaults_.boolForKey(QStringLiteral("hasCreatedWelcomeTasks")));

@@ -10,6 +10,10 @@
 namespace quillet {
 namespace {
 
+bool isWindowKey(QKeyCombination chord) {
+  return chord == QKeyCombination(Qt::Key_Escape) || chord == QKeyCombination(Qt::ControlModifier, Qt::Key_W);
+}
+
 // The editor collects up to four chords and ends a second after the last one; a global shortcut is
 // one chord, so the view takes the first one as soon as it is pressed.
 class OneChordEdit : public QKeySequenceEdit {
@@ -18,6 +22,16 @@ class OneChordEdit : public QKeySequenceEdit {
       : QKeySequenceEdit(parent), pressed_(std::move(pressed)), focused_(std::move(focused)) {}
 
  protected:
+  bool event(QEvent* event) override {
+    // The keys that close the window around the field are left to it: bound globally, they would
+    // close no window anywhere.
+    if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+        isWindowKey(static_cast<QKeyEvent*>(event)->keyCombination())) {
+      event->ignore();
+      return false;
+    }
+    return QKeySequenceEdit::event(event);
+  }
   void keyPressEvent(QKeyEvent* event) override {
     QKeySequenceEdit::keyPressEvent(event);
     if (!keySequence().isEmpty()) pressed_();

@@ -11,7 +11,6 @@
 #include <QUuid>
 #include <benchmark/benchmark.h>
 
-#include "browser/DeletableTableView.h"
 #include "browser/NotesTableViewController.h"
 #include "browser/NotesViewController.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -23,6 +22,7 @@
 #include "store/NoteSearchController.h"
 #include "store/RecordStore.h"
 #include "support/QtBenchMain.h"
+#include "widgets/DeletableTableView.h"
 
 namespace quillet {
 namespace {

@@ -10,7 +10,6 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include "browser/DeletableTableView.h"
 #include "browser/QuilletsAppTableViewController.h"
 #include "browser/QuilletsViewController.h"
 #include "notewindow/PendingNoteTexts.h"
@@ -28,6 +27,7 @@
 #include "store/QuilletManager.h"
 #include "store/QuilletsSearchController.h"
 #include "support/QtBenchMain.h"
+#include "widgets/DeletableTableView.h"
 
 namespace quillet {
 namespace {

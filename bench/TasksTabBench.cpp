@@ -8,7 +8,6 @@
 #include <QStringListModel>
 #include <benchmark/benchmark.h>
 
-#include "browser/DeletableTableView.h"
 #include "browser/TaskListTableViewController.h"
 #include "browser/TasksViewController.h"
 #include "platform/foundation/Shared.h"
@@ -17,6 +16,7 @@
 #include "store/TaskListManager.h"
 #include "store/TasksSearchController.h"
 #include "support/QtBenchMain.h"
+#include "widgets/DeletableTableView.h"
 
 namespace {
 

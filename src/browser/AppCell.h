@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "browser/ItemCell.h"
 #include "store/App.h"
+#include "widgets/ItemCell.h"
 
 namespace quillet {
 

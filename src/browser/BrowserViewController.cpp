@@ -4,9 +4,9 @@
 #include <QVBoxLayout>
 
 #include "browser/CustomTabViewController.h"
-#include "browser/SegmentedControl.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "store/SearchController.h"
+#include "widgets/SegmentedControl.h"
 
 namespace quillet {
 

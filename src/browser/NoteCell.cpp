@@ -2,13 +2,13 @@
 
 #include <QHBoxLayout>
 
-#include "browser/CellTextField.h"
 #include "platform/foundation/FileName.h"
 #include "platform/log/Logger.h"
 #include "platform/text/Font.h"
 #include "platform/workspace/Workspace.h"
 #include "store/CreationStamp.h"
 #include "store/NoteManager.h"
+#include "widgets/CellTextField.h"
 
 namespace quillet {
 

@@ -6,16 +6,16 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "browser/CellTextField.h"
-#include "browser/ConfirmDeleteViewController.h"
-#include "browser/CustomRowView.h"
-#include "browser/DeletableTableView.h"
 #include "browser/NoteCell.h"
 #include "browser/NotesTextViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/log/Logger.h"
 #include "store/CreationStamp.h"
 #include "store/NoteManager.h"
+#include "widgets/CellTextField.h"
+#include "widgets/ConfirmDeleteViewController.h"
+#include "widgets/CustomRowView.h"
+#include "widgets/DeletableTableView.h"
 
 namespace quillet {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "browser/DeleteRowDelegate.h"
 #include "store/Note.h"
+#include "widgets/DeleteRowDelegate.h"
 
 namespace quillet {
 

@@ -1,6 +1,6 @@
 #include "browser/NotesViewController.h"
 
-#include "browser/TabPane.h"
+#include "widgets/TabPane.h"
 
 #include <QAction>
 #include <QMenu>

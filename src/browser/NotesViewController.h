@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/SearchFieldMenu.h"
+#include "widgets/SearchFieldMenu.h"
 
 #include <QLineEdit>
 #include <QPointer>

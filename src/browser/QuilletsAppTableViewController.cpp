@@ -6,15 +6,15 @@
 #include <QTimer>
 
 #include "browser/AppCell.h"
-#include "store/AppIconProvider.h"
-#include "browser/DeletableTableView.h"
 #include "notewindow/QuilletTextViewController.h"
 #include "platform/foundation/CanonicalString.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/workspace/Workspace.h"
+#include "store/AppIconProvider.h"
 #include "store/AppNameProvider.h"
 #include "store/QuilletManager.h"
 #include "store/QuilletsSearchController.h"
+#include "widgets/DeletableTableView.h"
 
 namespace quillet {
 

@@ -3,7 +3,6 @@
 #include <QShowEvent>
 
 #include "browser/DocCell.h"
-#include "browser/DeletableTableView.h"
 #include "browser/QuilletsAppTableViewController.h"
 #include "context/NoteSourceOpener.h"
 #include "notewindow/QuilletTextViewController.h"
@@ -11,6 +10,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "store/QuilletManager.h"
 #include "store/SearchController.h"
+#include "widgets/DeletableTableView.h"
 
 namespace quillet {
 

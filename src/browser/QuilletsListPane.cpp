@@ -3,13 +3,13 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "browser/ConfirmDeleteViewController.h"
-#include "browser/CustomRowView.h"
-#include "browser/DeletableTableView.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/log/Logger.h"
 #include "store/Quillet.h"
 #include "store/QuilletManager.h"
+#include "widgets/ConfirmDeleteViewController.h"
+#include "widgets/CustomRowView.h"
+#include "widgets/DeletableTableView.h"
 
 namespace quillet {
 

@@ -8,8 +8,8 @@
 #include <functional>
 #include <memory>
 
-#include "browser/DeleteRowDelegate.h"
-#include "browser/InterTableKeyboardNavigationDelegate.h"
+#include "widgets/DeleteRowDelegate.h"
+#include "widgets/InterTableKeyboardNavigationDelegate.h"
 
 namespace quillet {
 

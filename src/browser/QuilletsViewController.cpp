@@ -1,6 +1,6 @@
 #include "browser/QuilletsViewController.h"
 
-#include "browser/TabPane.h"
+#include "widgets/TabPane.h"
 
 #include <QHBoxLayout>
 #include <QImage>
@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "browser/DeletableTableView.h"
 #include "browser/QuilletsAppTableViewController.h"
 #include "browser/QuilletsDocTableViewController.h"
 #include "notewindow/CustomTextView.h"
@@ -18,6 +17,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "store/QuilletManager.h"
 #include "store/QuilletsSearchController.h"
+#include "widgets/DeletableTableView.h"
 
 namespace quillet {
 namespace {

@@ -5,7 +5,7 @@
 #include <QSplitter>
 #include <memory>
 
-#include "browser/SearchFieldMenu.h"
+#include "widgets/SearchFieldMenu.h"
 
 namespace quillet {
 

@@ -4,11 +4,11 @@
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 
-#include "browser/CellTextField.h"
 #include "browser/TaskListCell.h"
 #include "platform/log/Logger.h"
 #include "store/CreationStamp.h"
 #include "store/TaskListManager.h"
+#include "widgets/CellTextField.h"
 
 namespace quillet {
 

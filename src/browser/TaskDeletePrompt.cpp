@@ -2,8 +2,8 @@
 
 #include <QPointer>
 
-#include "browser/ConfirmDeleteViewController.h"
 #include "store/CreationStamp.h"
+#include "widgets/ConfirmDeleteViewController.h"
 
 namespace quillet {
 

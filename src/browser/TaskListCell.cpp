@@ -2,11 +2,11 @@
 
 #include <QHBoxLayout>
 
-#include "browser/CellTextField.h"
 #include "platform/text/Font.h"
 #include "platform/workspace/Workspace.h"
 #include "store/CreationStamp.h"
 #include "store/TaskListManager.h"
+#include "widgets/CellTextField.h"
 
 namespace quillet {
 

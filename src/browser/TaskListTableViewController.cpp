@@ -5,8 +5,6 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "browser/ConfirmDeleteViewController.h"
-#include "browser/DeletableTableView.h"
 #include "browser/TaskDeletePrompt.h"
 #include "browser/TaskListCell.h"
 #include "browser/TaskPane.h"
@@ -15,6 +13,8 @@
 #include "store/CreationStamp.h"
 #include "store/SearchController.h"
 #include "store/TaskListManager.h"
+#include "widgets/ConfirmDeleteViewController.h"
+#include "widgets/DeletableTableView.h"
 
 namespace quillet {
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "browser/DeleteRowDelegate.h"
-#include "browser/InterTableKeyboardNavigationDelegate.h"
 #include "store/TaskList.h"
+#include "widgets/DeleteRowDelegate.h"
+#include "widgets/InterTableKeyboardNavigationDelegate.h"
 
 class QPushButton;
 

@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "browser/DeletableTableView.h"
 #include "platform/log/Logger.h"
+#include "widgets/DeletableTableView.h"
 
 namespace quillet {
 

@@ -4,8 +4,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "browser/CellTextField.h"
-#include "browser/DeletableTableView.h"
 #include "browser/TaskCell.h"
 #include "browser/TaskDeletePrompt.h"
 #include "browser/TaskListTableViewController.h"
@@ -15,6 +13,8 @@
 #include "store/CreationStamp.h"
 #include "store/TaskListManager.h"
 #include "store/TasksSearchController.h"
+#include "widgets/CellTextField.h"
+#include "widgets/DeletableTableView.h"
 
 namespace quillet {
 

@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "browser/DeleteRowDelegate.h"
-#include "browser/InterTableKeyboardNavigationDelegate.h"
 #include "store/Task.h"
 #include "store/TaskList.h"
+#include "widgets/DeleteRowDelegate.h"
+#include "widgets/InterTableKeyboardNavigationDelegate.h"
 
 class QLabel;
 class QPushButton;

@@ -8,13 +8,13 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "browser/DeletableTableView.h"
-#include "browser/TabPane.h"
 #include "browser/TaskListTableViewController.h"
 #include "browser/TasksTableViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "store/TaskListManager.h"
 #include "store/TasksSearchController.h"
+#include "widgets/DeletableTableView.h"
+#include "widgets/TabPane.h"
 
 namespace quillet {
 

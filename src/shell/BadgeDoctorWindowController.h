@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "shell/ShellWindowController.h"
+#include "widgets/ShellWindowController.h"
 
 class QPushButton;
 class QTableView;

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "shell/GeneralPreferencesViewController.h"
-#include "shell/ShellWindowController.h"
+#include "widgets/ShellWindowController.h"
 
 class QAction;
 class QToolBar;

@@ -3,7 +3,7 @@
 #include <QString>
 #include <memory>
 
-#include "shell/ShellWindowController.h"
+#include "widgets/ShellWindowController.h"
 
 class QLabel;
 class QPushButton;

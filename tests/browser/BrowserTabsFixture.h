@@ -4,9 +4,9 @@
 #include <QWidget>
 
 #include "browser/BrowserTab.h"
-#include "browser/SearchFieldMenu.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "store/SearchController.h"
+#include "widgets/SearchFieldMenu.h"
 
 namespace quillet::test {
 

@@ -8,7 +8,7 @@
 #include "NotesFixture.h"
 #include "browser/BrowserTabsFixture.h"
 #include "browser/CustomTabViewController.h"
-#include "browser/SegmentedControl.h"
+#include "widgets/SegmentedControl.h"
 
 namespace quillet {
 namespace {

@@ -1,4 +1,4 @@
-#include "browser/CellTextField.h"
+#include "widgets/CellTextField.h"
 
 #include <QApplication>
 #include <QLineEdit>

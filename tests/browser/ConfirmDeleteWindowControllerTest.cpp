@@ -1,4 +1,4 @@
-#include "browser/ConfirmDeleteWindowController.h"
+#include "widgets/ConfirmDeleteWindowController.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

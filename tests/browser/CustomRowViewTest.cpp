@@ -1,4 +1,4 @@
-#include "browser/CustomRowView.h"
+#include "widgets/CustomRowView.h"
 
 #include <QImage>
 #include <QPainter>

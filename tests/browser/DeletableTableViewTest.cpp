@@ -1,4 +1,4 @@
-#include "browser/DeletableTableView.h"
+#include "widgets/DeletableTableView.h"
 
 #include <QSignalSpy>
 

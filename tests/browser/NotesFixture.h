@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "browser/CellTextField.h"
-#include "browser/DeletableTableView.h"
 #include "browser/NoteCell.h"
 #include "browser/NotesTableViewController.h"
 #include "browser/NotesTextViewController.h"
@@ -27,6 +25,8 @@
 #include "store/RecordStore.h"
 #include "store/URLProvider.h"
 #include "support/TestSupport.h"
+#include "widgets/CellTextField.h"
+#include "widgets/DeletableTableView.h"
 
 namespace quillet::test {
 

@@ -3,8 +3,8 @@
 #include <QApplication>
 
 #include "NotesFixture.h"
-#include "browser/ConfirmDeleteViewController.h"
 #include "store/CreationStamp.h"
+#include "widgets/ConfirmDeleteViewController.h"
 
 namespace quillet {
 namespace {

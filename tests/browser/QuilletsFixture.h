@@ -8,10 +8,7 @@
 #include <memory>
 
 #include "browser/AppCell.h"
-#include "browser/ConfirmDeleteViewController.h"
-#include "browser/DeletableTableView.h"
 #include "browser/DocCell.h"
-#include "browser/CellTextField.h"
 #include "browser/QuilletsAppTableViewController.h"
 #include "browser/QuilletsDocTableViewController.h"
 #include "browser/QuilletsViewController.h"
@@ -20,6 +17,9 @@
 #include "notewindow/QuilletTextViewController.h"
 #include "platform/foundation/Shared.h"
 #include "store/QuilletsSearchController.h"
+#include "widgets/CellTextField.h"
+#include "widgets/ConfirmDeleteViewController.h"
+#include "widgets/DeletableTableView.h"
 
 namespace quillet::test {
 

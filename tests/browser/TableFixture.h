@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "browser/CellTextField.h"
-#include "browser/DeletableTableView.h"
-#include "browser/DeleteRowDelegate.h"
-#include "browser/InterTableKeyboardNavigationDelegate.h"
+#include "widgets/CellTextField.h"
+#include "widgets/DeletableTableView.h"
+#include "widgets/DeleteRowDelegate.h"
+#include "widgets/InterTableKeyboardNavigationDelegate.h"
 
 namespace quillet::test {
 

@@ -8,9 +8,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "browser/CellTextField.h"
-#include "browser/ConfirmDeleteViewController.h"
-#include "browser/DeletableTableView.h"
 #include "browser/TaskCell.h"
 #include "browser/TaskListCell.h"
 #include "browser/TaskListTableViewController.h"
@@ -23,6 +20,9 @@
 #include "store/RecordTestSupport.h"
 #include "store/TaskListManager.h"
 #include "store/TasksSearchController.h"
+#include "widgets/CellTextField.h"
+#include "widgets/ConfirmDeleteViewController.h"
+#include "widgets/DeletableTableView.h"
 
 namespace quillet::test {
 

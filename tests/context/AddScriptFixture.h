@@ -10,11 +10,11 @@
 #include <QUrl>
 #include <memory>
 
-#include "context/AddScriptWindowController.h"
-#include "context/BundleIDDragDropImageView.h"
 #include "context/ScriptManager.h"
 #include "platform/desktop/ApplicationRegistry.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "scriptbrowser/AddScriptWindowController.h"
+#include "scriptbrowser/BundleIDDragDropImageView.h"
 #include "support/TestSupport.h"
 
 namespace quillet::test {

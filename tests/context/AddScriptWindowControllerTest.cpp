@@ -1,4 +1,4 @@
-#include "context/AddScriptWindowController.h"
+#include "scriptbrowser/AddScriptWindowController.h"
 
 #include <QDir>
 #include <QFileInfo>

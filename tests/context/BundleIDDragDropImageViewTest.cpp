@@ -1,4 +1,4 @@
-#include "context/BundleIDDragDropImageView.h"
+#include "scriptbrowser/BundleIDDragDropImageView.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "context/ScriptBrowserWindowController.h"
+#include "scriptbrowser/ScriptBrowserWindowController.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -15,16 +15,16 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
-#include "browser/ConfirmDeleteWindowController.h"
-#include "browser/DeletableTableView.h"
-#include "browser/SegmentedControl.h"
-#include "context/AddScriptWindowController.h"
 #include "context/ContextHarness.h"
 #include "context/DocumentRetriever.h"
-#include "context/ScriptCell.h"
 #include "platform/scripting/ProcessScriptRunner.h"
 #include "platform/scripting/ShellScriptController.h"
 #include "platform/scripting/ShellScriptView.h"
+#include "scriptbrowser/AddScriptWindowController.h"
+#include "scriptbrowser/ScriptCell.h"
+#include "widgets/ConfirmDeleteWindowController.h"
+#include "widgets/DeletableTableView.h"
+#include "widgets/SegmentedControl.h"
 
 namespace quillet {
 namespace {

@@ -16,7 +16,6 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "browser/DeletableTableView.h"
 #include "browser/NotesTableViewController.h"
 #include "browser/NotesTextViewController.h"
 #include "browser/NotesViewController.h"
@@ -27,6 +26,7 @@
 #include "store/NoteSearchController.h"
 #include "store/TaskListManager.h"
 #include "store/TasksSearchController.h"
+#include "widgets/DeletableTableView.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

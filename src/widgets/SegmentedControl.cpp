@@ -1,4 +1,4 @@
-#include "browser/SegmentedControl.h"
+#include "widgets/SegmentedControl.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>

@@ -1,4 +1,4 @@
-#include "context/BundleIDDragDropImageView.h"
+#include "scriptbrowser/BundleIDDragDropImageView.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -11,11 +11,11 @@
 #include <QPainter>
 #include <QUrl>
 
-#include "context/AddScriptWindowController.h"
 #include "platform/desktop/ApplicationRegistry.h"
 #include "platform/desktop/WorkspaceIcons.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/log/Logger.h"
+#include "scriptbrowser/AddScriptWindowController.h"
 
 namespace quillet {
 namespace {

@@ -1,11 +1,11 @@
-#include "browser/CellTextField.h"
+#include "widgets/CellTextField.h"
 
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "browser/DeletableTableView.h"
+#include "widgets/DeletableTableView.h"
 
 namespace quillet {
 

@@ -7,9 +7,9 @@
 #include <set>
 #include <vector>
 
-#include "browser/CustomRowView.h"
-#include "browser/DeleteRowDelegate.h"
-#include "browser/InterTableKeyboardNavigationDelegate.h"
+#include "widgets/CustomRowView.h"
+#include "widgets/DeleteRowDelegate.h"
+#include "widgets/InterTableKeyboardNavigationDelegate.h"
 
 class QAbstractTableModel;
 

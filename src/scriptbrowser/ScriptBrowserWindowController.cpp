@@ -1,4 +1,4 @@
-#include "context/ScriptBrowserWindowController.h"
+#include "scriptbrowser/ScriptBrowserWindowController.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -11,11 +11,6 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include "browser/ConfirmDeleteWindowController.h"
-#include "browser/DeletableTableView.h"
-#include "browser/SegmentedControl.h"
-#include "context/AddScriptWindowController.h"
-#include "context/ScriptCell.h"
 #include "context/ScriptManager.h"
 #include "platform/appkit/WindowKeys.h"
 #include "platform/desktop/ApplicationRegistry.h"
@@ -25,6 +20,11 @@
 #include "platform/scripting/ShellScriptView.h"
 #include "platform/workspace/ApplicationIdentity.h"
 #include "platform/workspace/FrontmostAppSource.h"
+#include "scriptbrowser/AddScriptWindowController.h"
+#include "scriptbrowser/ScriptCell.h"
+#include "widgets/ConfirmDeleteWindowController.h"
+#include "widgets/DeletableTableView.h"
+#include "widgets/SegmentedControl.h"
 
 namespace quillet {
 namespace {

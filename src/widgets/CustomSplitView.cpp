@@ -1,4 +1,4 @@
-#include "browser/CustomSplitView.h"
+#include "widgets/CustomSplitView.h"
 
 #include <QPainter>
 #include <QSplitterHandle>

@@ -1,4 +1,4 @@
-#include "browser/SearchFieldMenu.h"
+#include "widgets/SearchFieldMenu.h"
 
 #include <QAction>
 #include <QMenu>

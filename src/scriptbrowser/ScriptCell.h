@@ -2,7 +2,7 @@
 
 #include <QUrl>
 
-#include "browser/ItemCell.h"
+#include "widgets/ItemCell.h"
 
 namespace quillet {
 

@@ -1,4 +1,4 @@
-#include "browser/ConfirmDeleteWindowController.h"
+#include "widgets/ConfirmDeleteWindowController.h"
 
 #include <QVBoxLayout>
 

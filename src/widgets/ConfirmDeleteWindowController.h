@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "browser/ConfirmDeleteQuestion.h"
+#include "widgets/ConfirmDeleteQuestion.h"
 
 namespace quillet {
 

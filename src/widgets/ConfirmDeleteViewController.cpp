@@ -1,4 +1,4 @@
-#include "browser/ConfirmDeleteViewController.h"
+#include "widgets/ConfirmDeleteViewController.h"
 
 #include <QKeyEvent>
 #include <QVBoxLayout>

@@ -1,4 +1,4 @@
-#include "browser/ConfirmDeleteForm.h"
+#include "widgets/ConfirmDeleteForm.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -1,10 +1,10 @@
-#include "browser/ItemCell.h"
+#include "widgets/ItemCell.h"
 
 #include <QHBoxLayout>
 #include <QResizeEvent>
 
-#include "browser/CellTextField.h"
 #include "platform/text/Font.h"
+#include "widgets/CellTextField.h"
 
 namespace quillet {
 

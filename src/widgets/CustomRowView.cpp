@@ -1,11 +1,11 @@
-#include "browser/CustomRowView.h"
+#include "widgets/CustomRowView.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QWidget>
 
-#include "browser/CellTextField.h"
 #include "platform/appkit/Color.h"
+#include "widgets/CellTextField.h"
 
 namespace quillet {
 

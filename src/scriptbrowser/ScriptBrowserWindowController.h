@@ -8,9 +8,9 @@
 #include <memory>
 #include <optional>
 
-#include "browser/ConfirmDeleteWindowController.h"
 #include "platform/scripting/ShellScript.h"
-#include "shell/ShellWindowController.h"
+#include "widgets/ConfirmDeleteWindowController.h"
+#include "widgets/ShellWindowController.h"
 
 class QLabel;
 class QPlainTextEdit;

@@ -1,4 +1,4 @@
-#include "browser/DeletableTableView.h"
+#include "widgets/DeletableTableView.h"
 
 #include <QAbstractButton>
 #include <QAbstractTableModel>
@@ -8,8 +8,8 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
-#include "browser/DeleteRowDelegate.h"
-#include "browser/InterTableKeyboardNavigationDelegate.h"
+#include "widgets/DeleteRowDelegate.h"
+#include "widgets/InterTableKeyboardNavigationDelegate.h"
 
 namespace quillet {
 

@@ -1,11 +1,11 @@
-#include "context/ScriptCell.h"
+#include "scriptbrowser/ScriptCell.h"
 
 #include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 
-#include "browser/CellTextField.h"
 #include "platform/desktop/ApplicationRegistry.h"
 #include "store/AppIconProvider.h"
+#include "widgets/CellTextField.h"
 
 namespace quillet {
 

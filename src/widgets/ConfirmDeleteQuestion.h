@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/ConfirmDeleteForm.h"
+#include "widgets/ConfirmDeleteForm.h"
 
 namespace quillet {
 

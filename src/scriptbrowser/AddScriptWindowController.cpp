@@ -1,4 +1,4 @@
-#include "context/AddScriptWindowController.h"
+#include "scriptbrowser/AddScriptWindowController.h"
 
 #include <QFileInfo>
 #include <QFormLayout>
@@ -8,12 +8,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "context/BundleIDDragDropImageView.h"
 #include "context/ScriptManager.h"
 #include "platform/desktop/ApplicationRegistry.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/log/Logger.h"
 #include "platform/workspace/ApplicationIdentity.h"
+#include "scriptbrowser/BundleIDDragDropImageView.h"
 
 namespace quillet {
 

@@ -14,6 +14,7 @@
 #include "platform/log/Logger.h"
 #include "platform/scripting/ProcessScriptRunner.h"
 #include "platform/workspace/FrontmostAppSource.h"
+#include "platform/workspace/Workspace.h"
 #include "store/PreferencesManager.h"
 #include "store/URLProvider.h"
 
@@ -29,6 +30,14 @@ ContextObserver::ContextObserver(FrontmostAppSource& workspace, GlobalEventTrack
       center_(center),
       ownBundleIdentifier_(std::move(ownBundleIdentifier)) {
   documentRetriever_ = std::make_unique<DocumentRetriever>(this, runner, scripts, preferences);
+  // The manual-probe shortcut is bound by the preferences; the probe it runs is this one.
+  preferences_.setManualProbe([this] {
+    if (canProbe()) {
+      probeDocument();
+    } else {
+      Workspace::shared().beep();
+    }
+  });
   workspaceHandler_ = workspace_.addHandler(
       [this](const RunningApplication& app, FrontmostAppSource::Change change) { frontChanged(app, change); });
   center_.addObserver(QLatin1String(GlobalEventTracker::Notifications::GlobalMouseClick), this,
@@ -46,6 +55,7 @@ ContextObserver::ContextObserver(FrontmostAppSource& workspace, GlobalEventTrack
 }
 
 ContextObserver::~ContextObserver() {
+  preferences_.setManualProbe(nullptr);
   workspace_.removeHandler(workspaceHandler_);
   center_.removeObserver(this);
   tracker_.stopMonitoring();

@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "context/DocumentRetriever.h"
-#include "context/NoteContext.h"
 #include "platform/workspace/FrontmostAppSource.h"
 #include "platform/workspace/RunningApplication.h"
+#include "store/NoteContext.h"
 
 namespace quillet {
 

@@ -1,11 +1,11 @@
 #include "notewindow/PendingNoteTexts.h"
 
-#include "context/NoteContext.h"
 #include "platform/foundation/CanonicalString.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Shared.h"
 #include "platform/log/Logger.h"
 #include "platform/text/RTFD.h"
+#include "store/NoteContext.h"
 #include "store/Quillet.h"
 #include "store/QuilletManager.h"
 #include "store/RTFFileManager.h"

@@ -4,8 +4,8 @@
 #include <functional>
 #include <memory>
 
-#include "context/NoteContext.h"
 #include "notewindow/QuilletWindowContentView.h"
+#include "store/NoteContext.h"
 
 namespace quillet {
 

@@ -4,8 +4,8 @@
 #include <functional>
 #include <optional>
 
-#include "context/NoteContext.h"
 #include "notewindow/QLTheme.h"
+#include "store/NoteContext.h"
 #include "store/Plist.h"
 
 namespace quillet {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "context/NoteContext.h"
+#include "store/NoteContext.h"
 
 class QAction;
 class QMenu;

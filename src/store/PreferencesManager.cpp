@@ -1,13 +1,10 @@
 #include "store/PreferencesManager.h"
 
-#include "context/ContextObserver.h"
-#include "notewindow/QLTheme.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Shared.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/hotkeys/ShortcutBinder.h"
 #include "platform/log/Logger.h"
-#include "platform/workspace/Workspace.h"
 
 #include <cmath>
 
@@ -78,7 +75,7 @@ void PreferencesManager::registerDefaultPreferences() {
       {Keys::Attached, true},
       {Keys::Vapelmode, false},
       {Keys::DebugMode, false},
-      {Keys::DefaultThemeName, QLTheme::purpleTheme().name},
+      {Keys::DefaultThemeName, QLatin1String(kFallbackThemeName)},
       {Keys::DefaultFontName, QStringLiteral("Helvetica")},
       {Keys::DefaultFontSize, 14.0},
   });
@@ -96,13 +93,8 @@ void PreferencesManager::setupShortcuts() {
     if (!attached_) setVapelMode(!vapelMode_);
   });
   bind(Keys::ShortcutAttach, [this] { setAttached(!attached_); });
-  bind(Keys::ShortcutManualProbe, [] {
-    ContextObserver& observer = ContextObserver::shared();
-    if (observer.canProbe()) {
-      observer.probeDocument();
-    } else {
-      Workspace::shared().beep();
-    }
+  bind(Keys::ShortcutManualProbe, [this] {
+    if (manualProbe_) manualProbe_();
   });
 }
 
@@ -198,6 +190,8 @@ void PreferencesManager::setDebugMode(bool value) {
   debugMode_ = value;
   store(Keys::DebugMode, value, nullptr);
 }
+
+void PreferencesManager::setManualProbe(std::function<void()> probe) { manualProbe_ = std::move(probe); }
 
 bool PreferencesManager::hasBeenLaunched() const { return defaults_.boolForKey(Keys::HasBeenLaunched); }
 

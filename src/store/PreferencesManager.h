@@ -3,6 +3,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -47,6 +48,9 @@ class PreferencesManager {
     static constexpr const char* ShortcutManualProbe = "ShortcutManualProbe";
   };
 
+  // The theme a note has when the user chose none; the theme table holds one of this name.
+  static constexpr const char* kFallbackThemeName = "Purple";
+
   PreferencesManager(UserDefaults& defaults, NotificationCenter& center);
   ~PreferencesManager();
   PreferencesManager(const PreferencesManager&) = delete;
@@ -85,6 +89,10 @@ class PreferencesManager {
 
   UserDefaults& defaults() { return defaults_; }
 
+  // What the manual-probe shortcut does: the context observer hands in its probe (the store cannot
+  // call up into the context engine). Until then the shortcut does nothing.
+  void setManualProbe(std::function<void()> probe);
+
  private:
   void store(const char* key, const QVariant& value, const char* notification);
 
@@ -94,13 +102,14 @@ class PreferencesManager {
   bool shouldShowIfHasNote_ = false;
   bool attached_ = true;
   bool vapelMode_ = false;
-  QString defaultThemeName_ = QStringLiteral("Purple");
+  QString defaultThemeName_ = QLatin1String(kFallbackThemeName);
   QString defaultFontName_ = QStringLiteral("Helvetica");
   double defaultFontSize_ = 14.0;
   bool debugMode_ = false;
   std::optional<std::map<QString, QString>> prefferedModes_;
   ShortcutBinder* shortcutBinder_ = nullptr;
   std::vector<int> shortcutBindings_;
+  std::function<void()> manualProbe_;
   // While the stored preferences are read back, each setter stores without waiting for the disk;
   // loading ends with one synchronize for all of them.
   bool loading_ = false;

@@ -5,6 +5,7 @@
 
 #include "platform/appkit/Color.h"
 #include "platform/foundation/Resources.h"
+#include "store/PreferencesManager.h"
 
 namespace quillet {
 namespace {
@@ -49,6 +50,13 @@ TEST(QLTheme, LookupsFindOnlyTheExactNamesAndColours) {
   EXPECT_EQ(QLTheme::themeNameWithBackgroundColor(Color::withNetHex(0xFFFFFF)), QString());  // White's gradient
   EXPECT_EQ(QLTheme::themeNameWithBackgroundColor(Color::withValue(0xFFECAF)), QString());   // another space
   EXPECT_EQ(QLTheme::themeNameWithBackgroundColor(QColor()), QString());
+}
+
+// The store names the theme of a note with no chosen theme without knowing the table.
+TEST(QLTheme, TheStoresFallbackThemeIsTheBuiltInPurple) {
+  const auto found = QLTheme::themesByName().find(QLatin1String(PreferencesManager::kFallbackThemeName));
+  ASSERT_NE(found, QLTheme::themesByName().end());
+  EXPECT_EQ(found->second.backgroundColor, QLTheme::purpleTheme().backgroundColor);
 }
 
 TEST(QLTheme, EveryThemeIsItsOwnCopy) {

@@ -7,16 +7,16 @@
 
 #include "FixtureApplications.h"
 #include "RecordTestSupport.h"
-#include "context/NoteContext.h"
-#include "store/PreferencesManager.h"
-#include "store/Quillet.h"
-#include "store/QuilletsSearchController.h"
-#include "store/RTFFileManager.h"
 #include "platform/distributed/FakeDistributedCenter.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Volumes.h"
 #include "platform/plist/KeyedURLArchive.h"
+#include "store/NoteContext.h"
+#include "store/PreferencesManager.h"
+#include "store/Quillet.h"
+#include "store/QuilletsSearchController.h"
+#include "store/RTFFileManager.h"
 #include "support/TestSupport.h"
 
 namespace quillet {

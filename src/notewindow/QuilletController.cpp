@@ -9,8 +9,6 @@
 #include "notewindow/TitleView.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/log/Logger.h"
-#include "shell/SettingsMenuController.h"
-#include "shell/StatusItemController.h"
 #include "store/PreferencesManager.h"
 #include "store/Quillet.h"
 #include "store/QuilletManager.h"
@@ -23,11 +21,10 @@ NoteContext currentContext() { return ContextObserver::shared().currentContext()
 }  // namespace
 
 QuilletController::QuilletController(NotificationCenter& center,
-                                     std::unique_ptr<SettingsMenuController> settingsMenuController)
+                                     std::unique_ptr<NoteSettingsMenu> settingsMenuController)
     : center_(center),
       textViewController_(std::make_unique<QuilletTextViewController>(center)),
-      settingsMenuController_(settingsMenuController ? std::move(settingsMenuController)
-                                                     : std::make_unique<SettingsMenuController>()) {
+      settingsMenuController_(std::move(settingsMenuController)) {
   const auto on = [this](const char* name, auto handler) {
     center_.addObserver(QString::fromLatin1(name), this, handler);
   };
@@ -45,7 +42,7 @@ QuilletController::QuilletController(NotificationCenter& center,
 QuilletController::~QuilletController() { center_.removeObserver(this); }
 
 NoteControllerParts QuilletController::makeForNoteWindow(NotificationCenter& center,
-                                                         std::unique_ptr<SettingsMenuController> settingsMenuController) {
+                                                         std::unique_ptr<NoteSettingsMenu> settingsMenuController) {
   auto controller = std::make_shared<QuilletController>(center, std::move(settingsMenuController));
   QuilletController* raw = controller.get();
   return NoteControllerParts{controller, [raw](QuilletWindowContentView& content) {
@@ -112,7 +109,7 @@ void QuilletController::showNote(const std::shared_ptr<Quillet>& note, const QSt
 }
 
 void QuilletController::postNoteStatusNotification() {
-  using Status = StatusItemController::Notifications;
+  using Status = Notifications;
   center_.post(QString::fromLatin1(textViewController_->currentNote() ? Status::HasNote : Status::HasNoNote));
 }
 
@@ -175,7 +172,7 @@ void QuilletController::numberedListButtonClicked() { textViewController_->textP
 void QuilletController::todoListButtonClicked() { textViewController_->textProcessor().toggleTaskList(); }
 
 void QuilletController::settingsButtonClicked() {
-  if (!noteView_) return;
+  if (!noteView_ || !settingsMenuController_) return;
   QLButton* button = noteView_->buttonBarView()->settingsButton();
   settingsMenuController_->settingsMenu().popup(button->mapToGlobal(QPoint(0, button->height())));
 }

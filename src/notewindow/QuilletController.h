@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "notewindow/ButtonBarViewDelegate.h"
+#include "notewindow/NoteSettingsMenu.h"
 #include "notewindow/QuilletTextViewController.h"
 #include "notewindow/QuilletWindowController.h"
 #include "notewindow/TitleView.h"
-#include "shell/SettingsMenuController.h"
 
 namespace quillet {
 
@@ -24,10 +24,17 @@ struct Notification;
 // and before the note window controller, which has the last word on the mode.
 class QuilletController : public ButtonBarViewDelegate {
  public:
-  // `settingsMenuController` is the note window's own settings menu (the shell's standard one
-  // when none is given).
+  // Whether the current context has a note, posted at every note loaded; the status item's image
+  // follows them.
+  struct Notifications {
+    static constexpr const char* HasNote = "HasNote";
+    static constexpr const char* HasNoNote = "HasNoNote";
+  };
+
+  // `settingsMenuController` is the note window's own settings menu, built by the shell; without
+  // one the settings button drops nothing down.
   explicit QuilletController(NotificationCenter& center,
-                             std::unique_ptr<SettingsMenuController> settingsMenuController = nullptr);
+                             std::unique_ptr<NoteSettingsMenu> settingsMenuController = nullptr);
   ~QuilletController() override;
   QuilletController(const QuilletController&) = delete;
   QuilletController& operator=(const QuilletController&) = delete;
@@ -35,12 +42,12 @@ class QuilletController : public ButtonBarViewDelegate {
   // The note window's note controller as its window controller keeps it: made before the window's
   // content, then given the content's note view.
   static NoteControllerParts makeForNoteWindow(NotificationCenter& center,
-                                               std::unique_ptr<SettingsMenuController> settingsMenuController = nullptr);
+                                               std::unique_ptr<NoteSettingsMenu> settingsMenuController = nullptr);
 
   QuilletTextViewController& textViewController() { return *textViewController_; }
 
   // Pops its menu up at the bar's settings button.
-  SettingsMenuController& settingsMenuController() { return *settingsMenuController_; }
+  NoteSettingsMenu& settingsMenuController() { return *settingsMenuController_; }
 
   QuilletView* noteView() const { return noteView_; }
   // Wires the view's parts: the bar's clicks come here, the editor takes the text view and the
@@ -73,7 +80,7 @@ class QuilletController : public ButtonBarViewDelegate {
 
   NotificationCenter& center_;
   std::unique_ptr<QuilletTextViewController> textViewController_;
-  std::unique_ptr<SettingsMenuController> settingsMenuController_;
+  std::unique_ptr<NoteSettingsMenu> settingsMenuController_;
   QPointer<QuilletView> noteView_;
 };
 

@@ -10,7 +10,6 @@
 #include "notewindow/WindowGeometry.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/log/Logger.h"
-#include "shell/StatusItemController.h"
 #include "store/PreferencesManager.h"
 
 namespace quillet {
@@ -61,7 +60,7 @@ QuilletWindow::QuilletWindow(Collaborators c)
       preferences_(c.preferences ? *c.preferences : PreferencesManager::shared()),
       defaults_(c.defaults ? *c.defaults : preferences_.defaults()),
       statusItemFrame_(c.statusItemFrame ? std::move(c.statusItemFrame)
-                                         : [] { return StatusItemController::shared().anchorRect(); }),
+                                         : [] { return QRectF(); }),
       screens_(c.screens ? std::move(c.screens) : desktopScreens) {
   setAttribute(Qt::WA_TranslucentBackground);
   setMouseTracking(true);

@@ -29,7 +29,8 @@ class QuilletWindow : public QWidget {
   struct Collaborators {
     PreferencesManager* preferences = nullptr;  // the shared ones, when null
     UserDefaults* defaults = nullptr;
-    // Where the status item is on the screen; the status item controller's, unless given.
+    // Where the status item is on the screen, which the shell knows; none given: a point at the
+    // screen's origin.
     std::function<QRectF()> statusItemFrame;
     // The screens' frames; the desktop's, unless given.
     std::function<QList<QRectF>()> screens;

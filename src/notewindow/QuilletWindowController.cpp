@@ -9,7 +9,6 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/log/Logger.h"
-#include "shell/StatusItemController.h"
 #include "store/PreferencesManager.h"
 #include "store/QuilletManager.h"
 
@@ -49,7 +48,7 @@ void QuilletWindowController::registerForNotifications() {
   on(PreferencesManager::Notifications::VapelmodeChanged, &QuilletWindowController::handleVapelmode);
   on(GlobalEventTracker::Notifications::GlobalMouseClick, &QuilletWindowController::handleGlobalClick);
   on(PreferencesManager::Notifications::AttachedChanged, &QuilletWindowController::handleAttached);
-  on(StatusItemController::Notifications::StatusItemClicked, &QuilletWindowController::handleStatusItemClick);
+  on(Notifications::StatusItemClicked, &QuilletWindowController::handleStatusItemClick);
   on(Notifications::ShowHideShortcutFired, &QuilletWindowController::handleShowHide);
   on(QuilletWindowContentView::Notifications::MouseEntered, &QuilletWindowController::handleMouseEntered);
   on(QuilletWindowContentView::Notifications::MouseExited, &QuilletWindowController::handleMouseExited);

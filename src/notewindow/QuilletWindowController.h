@@ -33,6 +33,8 @@ class QuilletWindowController {
     static constexpr const char* SwitchToDocMode = "SwitchToDocMode";
     static constexpr const char* SwitchToAppMode = "SwitchToAppMode";
     static constexpr const char* FirstResponderRequest = "FirstResponderRequest";
+    // Posted by the status item at a left click.
+    static constexpr const char* StatusItemClicked = "StatusItemClicked";
   };
 
   struct Collaborators {

@@ -59,9 +59,14 @@ AppDelegate::Services AppDelegate::standardServices() {
   s.installBundledScripts = [] { ScriptManager::shared().installer().installBundledScripts(); };
   s.makeNoteWindow = [] {
     // The window lives as long as the process, like its controller.
-    auto* window = new QuilletWindow();
+    QuilletWindow::Collaborators placement;
+    placement.statusItemFrame = [] { return StatusItemController::shared().anchorRect(); };
+    auto* window = new QuilletWindow(std::move(placement));
     QuilletWindowController::Collaborators c;
-    c.makeNoteController = [] { return QuilletController::makeForNoteWindow(NotificationCenter::defaultCenter()); };
+    c.makeNoteController = [] {
+      return QuilletController::makeForNoteWindow(NotificationCenter::defaultCenter(),
+                                                  std::make_unique<SettingsMenuController>());
+    };
     c.content.noteViewFactory = [](QWidget* parent) {
       return QuilletView::makeNoteViewParts(NotificationCenter::defaultCenter(), parent);
     };

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "notewindow/NoteSettingsMenu.h"
 #include "store/NoteContext.h"
 
 class QAction;
@@ -26,7 +27,7 @@ class Workspace;
 // the Dock menu) builds its own; they share the preferences and the theme manager and learn of each
 // other's changes through notifications. The menu opens no window itself: it posts a request or
 // writes a preference.
-class SettingsMenuController : public QObject {
+class SettingsMenuController : public QObject, public NoteSettingsMenu {
   Q_OBJECT
  public:
   // Requests that the application delegate serves.
@@ -53,7 +54,7 @@ class SettingsMenuController : public QObject {
   explicit SettingsMenuController(Collaborators collaborators);
   ~SettingsMenuController() override;
 
-  QMenu& settingsMenu() const { return *settingsMenu_; }
+  QMenu& settingsMenu() const override { return *settingsMenu_; }
   QAction* showBrowserMenuItem() const { return showBrowserMenuItem_; }
   QAction* detachAttachMenuItem() const { return detachAttachMenuItem_; }
   QAction* vapelModeMenuItem() const { return vapelModeMenuItem_; }

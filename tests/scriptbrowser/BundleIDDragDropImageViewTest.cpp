@@ -8,7 +8,7 @@
 #include <sys/fsuid.h>
 #include <unistd.h>
 
-#include "context/AddScriptFixture.h"
+#include "scriptbrowser/AddScriptFixture.h"
 
 namespace quillet {
 namespace {

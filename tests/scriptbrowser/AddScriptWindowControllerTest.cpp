@@ -8,7 +8,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "context/AddScriptFixture.h"
+#include "scriptbrowser/AddScriptFixture.h"
 
 namespace quillet {
 namespace {

@@ -1,3 +1,5 @@
+// Floor browser/: the browser window and its notes, Quillets and tasks tabs. Includes every floor
+// below it (notewindow/, scriptbrowser/, widgets/, context/, store/, platform/), never shell/.
 #pragma once
 
 #include <QMainWindow>

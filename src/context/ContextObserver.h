@@ -1,3 +1,5 @@
+// Floor context/: the context engine - what is in front, the retrieval scripts; no widget.
+// Includes store/ and platform/ only; the script browser's windows live in scriptbrowser/.
 #pragma once
 
 #include <QString>

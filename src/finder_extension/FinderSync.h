@@ -1,3 +1,5 @@
+// Floor finder_extension/: the file-manager badge modules, loaded into another program; no Qt.
+// Includes platform/plist/ only (std, GLib and libplist), beside context/ and widgets/.
 #pragma once
 
 #include <functional>

@@ -1,3 +1,5 @@
+// Floor notewindow/: the floating note window and its editor. May include context/, widgets/, store/
+// and platform/; the shell hands it the status item's place and the settings menu.
 #pragma once
 
 #include <QString>

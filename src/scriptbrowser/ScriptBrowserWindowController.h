@@ -1,3 +1,5 @@
+// Floor scriptbrowser/: the context engine's windows - the script browser, the add-script sheet.
+// May include context/, widgets/, store/, platform/; beside notewindow/, which it does not include.
 #pragma once
 
 #include <QList>

@@ -1,3 +1,5 @@
+// Floor shell/ (the top): the application - start-up, the status item, menus, preferences and the
+// small windows; main.cpp lives here. It may include every floor; nothing includes it.
 #pragma once
 
 #include <QKeySequence>

@@ -1,3 +1,5 @@
+// Floor store/: the note store - notes, task lists, their records and files, the preferences.
+// Includes platform/ only; what it needs from above (the manual probe) is handed to it.
 #pragma once
 
 #include <QList>

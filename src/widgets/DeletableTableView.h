@@ -1,3 +1,5 @@
+// Floor widgets/: what the browser and the script browser share (tables, rows, cell fields,
+// confirmations, segmented control, split view, window-controller base); store/, platform/ below.
 #pragma once
 
 #include <QPointer>

@@ -1,3 +1,5 @@
+// Floor platform/ (the lowest): our stand-ins for the desktop frameworks, X11, D-Bus and files.
+// It knows nothing of Quillet's subsystems; every floor above builds on it.
 #pragma once
 
 #include <QString>

@@ -41,6 +41,17 @@ void tell(const QString& text, QMessageBox::Icon icon = QMessageBox::Warning) {
   show(text, icon);
 }
 
+// What the user should know while the start goes on: shown without waiting for an answer, so that
+// the note window and a second start's hand-over work while it is up.
+void inform(const QString& text) {
+  say(text);
+  if (!hasScreen()) return;
+  auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quillet"), text, QMessageBox::Ok);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::NonModal);
+  box->show();
+}
+
 bool askToRetry(const QString& text) {
   say(text);
   if (!hasScreen()) return false;
@@ -119,7 +130,7 @@ int main(int argc, char** argv) {
   }
   QLOG_INFO("Quillet {} starting; storage folder {}", QUILLET_VERSION, storage);
 
-  quillet::StoreStartupCheck storeCheck({&askToRetry, [](const QString& text) { tell(text); }});
+  quillet::StoreStartupCheck storeCheck({&askToRetry, [](const QString& text) { tell(text); }, &inform});
   if (!storeCheck.run()) return 1;
   // Held for the whole run, so every part of the application shares this one opening.
   const auto store = storeCheck.store();

@@ -220,8 +220,7 @@ TEST_F(NoteWindowDesktopTest, ATouchOfTheNoteFileBetweenTwoKeystrokesLosesNeithe
   const QString folder = QDir(folderDir.path()).canonicalPath();
   const QByteArray terminal = startTerminal("TouchTerm", folder, "40x10+20+300");
   ASSERT_FALSE(terminal.isEmpty());
-  // The new terminal is in front as soon as it is mapped.
-  ASSERT_TRUE(test::spinUntil([&] { return retrievalsOf(folder) > 0; })) << log().toStdString();
+  ASSERT_TRUE(newTerminalInFront(terminal, folder)) << log().toStdString();
   ASSERT_TRUE(showNoteWindowWithFocus()) << log().toStdString();
   xdotool({"type", "--delay", "20", "ab"});
   ASSERT_TRUE(test::spinUntil([&] { return noteTextOf(folder) == "ab"; })) << log().toStdString();
@@ -419,8 +418,7 @@ TEST_F(NoteWindowDesktopTest, ADetachedNoteComesBackWhereItWasLeftHoweverTheNext
   startQuillet();
   ASSERT_TRUE(test::spinUntil([&] { return log().contains("installing"); })) << log().toStdString();
   ASSERT_TRUE(test::spinUntil([&] { return trayHoldsAnIcon(); })) << "trayer never took the status icon in";
-  // The terminal has been in front since it was mapped.
-  ASSERT_TRUE(test::spinUntil([&] { return retrievalsOf(folder) > 0; })) << log().toStdString();
+  ASSERT_TRUE(newTerminalInFront(term, folder)) << log().toStdString();
   ASSERT_TRUE(showNoteWindowWithFocus()) << log().toStdString();
   xdotool({"type", "--delay", "20", "left here"});
   ASSERT_TRUE(test::spinUntil([&] { return noteTextOf(folder) == "left here"; })) << log().toStdString();

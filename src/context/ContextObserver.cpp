@@ -101,7 +101,7 @@ void ContextObserver::frontChanged(const RunningApplication& app, FrontmostAppSo
   foregroundApp_ = app;
   if (change == FrontmostAppSource::Change::window) {
     titleProbe_.stop();
-    if (shouldProbe() && canProbe()) probeDocument();
+    if (shouldProbe() && canProbe() && !isAlreadyAsked()) probeDocument();
   } else if (!app.bundleIdentifier.isEmpty() && preferences_.isDocModePreferred(app.bundleIdentifier)) {
     // A terminal whose title shows the running command changes it on every key: one probe once
     // the title has kept still.
@@ -110,7 +110,7 @@ void ContextObserver::frontChanged(const RunningApplication& app, FrontmostAppSo
 }
 
 void ContextObserver::handleTitleChange() {
-  if (shouldProbe() && canProbe()) probeDocument();
+  if (shouldProbe() && canProbe() && !isAlreadyAsked()) probeDocument();
 }
 
 void ContextObserver::setForegroundApp(const RunningApplication& app) {
@@ -126,7 +126,7 @@ void ContextObserver::setForegroundApp(const RunningApplication& app) {
 void ContextObserver::handleLeftClick(const Notification& notification) {
   const InputEvent* event = notification.objectAs<InputEvent>();
   if (!event) return;
-  if (event->clickCount < 2 && shouldProbe() && canProbe()) probeDocument();
+  if (event->clickCount < 2 && shouldProbe() && canProbe() && !isAlreadyAsked()) probeDocument();
 }
 
 void ContextObserver::handleDocModeSwitch() {
@@ -134,13 +134,14 @@ void ContextObserver::handleDocModeSwitch() {
     if (debugMode()) QLOG_INFO("[Context Observer] Not probing - document mode came with the context just found");
     return;
   }
-  if (canProbe() && shouldProbe()) probeDocument();
+  if (canProbe() && shouldProbe() && !isAlreadyAsked()) probeDocument();
 }
 
 void ContextObserver::handleNoteWindowShowing() {
   if (lookingUp_ || !shouldProbe() || !canProbe()) return;
   const bool wasLookingUp = std::exchange(lookingUp_, true);
-  probeDocument();
+  // A probe of this very window and title that is under way is the answer to wait for.
+  if (!isAlreadyAsked()) probeDocument();
   // The answer comes back through the event loop. Keys and clicks stay queued until it is in:
   // the window system keeps them, and they are delivered in order once this returns.
   QEventLoop loop;
@@ -181,9 +182,23 @@ bool ContextObserver::canProbe() const {
   return false;
 }
 
+bool ContextObserver::isAlreadyAsked() const {
+  // A new request would end the script that is about to answer and start the same one again: a
+  // focus change would cost a run for each of the events it brings (the click, the mode entered).
+  // The retriever holds its operation until the answer has been handed out, so this also covers
+  // whatever that answer sets off.
+  if (!lastProbed_ || lastProbed_ != foregroundApp_ || documentRetriever_->operationCount() == 0) return false;
+  if (debugMode()) {
+    QLOG_INFO("[Context Observer] Not probing - {} is being asked about this window already",
+              foregroundApp_->bundleIdentifier);
+  }
+  return true;
+}
+
 void ContextObserver::probeDocument() {
   if (!foregroundApp_ || foregroundApp_->bundleIdentifier.isEmpty()) return;
   if (debugMode()) QLOG_INFO("[Context Observer] Probing {} for document...", foregroundApp_->bundleIdentifier);
+  lastProbed_ = foregroundApp_;
   documentRetriever_->retrieveDocIDfor(foregroundApp_->bundleIdentifier, *foregroundApp_);
 }
 

@@ -30,9 +30,9 @@ class ContextObserver : public DocumentRetrieverClient {
   struct Notifications {
     static constexpr const char* ContextChanged = "ContextChanged";
   };
-  // Posted by the title strip whenever it enters document mode. While a context is being
+  // Posted by the title strip on every assignment of document mode. While a context is being
   // announced it asks for nothing: that context is the newest answer there is, and the probe
-  // would only repeat the one that found it.
+  // would only repeat the one that found it; nor while the window in front is being asked about.
   static constexpr const char* kDocModeEntered = "DocModeEntered";
   // Posted by the note window as the user brings it up (its shortcut, the status icon). Nothing
   // need have told of the document in front since the last look (a `cd` in a terminal whose
@@ -77,6 +77,9 @@ class ContextObserver : public DocumentRetrieverClient {
   // A report for an application, or a window of it, that is no longer in front would show the
   // note of another application or document: two terminals of one application are two folders.
   bool isStale(const QString& appID, const RunningApplication& window, const char* what) const;
+  // Whether the window in front, under the title it has now, is what the probe still under way
+  // asks about (its answer not yet handed out).
+  bool isAlreadyAsked() const;
 
   FrontmostAppSource& workspace_;
   GlobalEventTracker& tracker_;
@@ -87,6 +90,7 @@ class ContextObserver : public DocumentRetrieverClient {
   std::unique_ptr<DocumentRetriever> documentRetriever_;
   // The window in front of the foreground application, with its title as it is now.
   std::optional<RunningApplication> foregroundApp_;
+  std::optional<RunningApplication> lastProbed_;  // the window the newest probe asks about
   NoteContext currentContext_;
   int workspaceHandler_ = 0;
   bool hasSeenFront_ = false;  // a report came before the one of the start

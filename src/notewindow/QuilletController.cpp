@@ -76,14 +76,8 @@ void QuilletController::setPrefferedMode() {
 }
 
 void QuilletController::enterMode(NoteMode mode) {
-  // The strip announces only a new mode, and its announcement loads the note; in the mode it
-  // already had, the note is loaded again here.
-  if (noteView_->titleView()->setMode(mode)) return;
-  if (mode == NoteMode::doc) {
-    handleDocMode();
-  } else {
-    handleAppMode();
-  }
+  // The strip's announcement loads the note of the mode, also of the mode it already had.
+  noteView_->titleView()->setMode(mode);
 }
 
 void QuilletController::handleAppMode() {

@@ -67,6 +67,8 @@ QTextCharFormat charFormat(const TextAttributes& a, const std::optional<QColor>&
     format.setFontPointSize(a.font->pointSize > 0 ? a.font->pointSize : 12.0);
     format.setFontWeight(a.font->bold ? QFont::Bold : QFont::Normal);
     format.setFontItalic(a.font->italic);
+    // A face that family and traits do not pick (a light one, say) is named by its style.
+    if (const QString style = a.font->toQFont().styleName(); !style.isEmpty()) format.setFontStyleName(style);
   }
   if (a.foregroundColor) format.setForeground(*a.foregroundColor);
   if (a.link) {

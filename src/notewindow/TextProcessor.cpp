@@ -420,28 +420,30 @@ void TextProcessor::newLineEntered() {
   const int lineStart = textView_->lineRangeForRange({insertion - 1, 0}).location;
   const AttributedString line = textView_->attributedSubstring({lineStart, insertion - lineStart});
   const LineStart start = markerAtStart(line);
-  // "Only its marker": exactly the whole marker and the line end, nothing else.
-  const bool onlyMarker = line.length() == start.length + 1 && isLineTerminator(line.string().back());
+  // "Only its marker": exactly the whole marker at the line's start and the line end, nothing else.
+  const auto onlyMarker = [&](std::initializer_list<Marker> markers) {
+    return std::find(markers.begin(), markers.end(), start.marker) != markers.end() &&
+           line.length() == start.length + 1 && isLineTerminator(line.string().back());
+  };
   const TextRange endedLine{lineStart, line.length()};
-  switch (start.marker) {
-    case Marker::UncheckedBox:
-    case Marker::CheckedBox:
-      if (onlyMarker && start.length == 2) removeCheckboxFromLine(endedLine);
-      else toggleAt(List::Task, insertion);
-      return;
-    case Marker::Number: {
-      bool ok = false;
-      const std::int64_t number = line.string().left(start.digits).toLongLong(&ok);
-      if (!ok) return;  // more digits than a 64-bit number holds
-      if (onlyMarker) removeLineNumberFromLine(endedLine);
-      else if (number < INT64_MAX) addLineNumberToLine(number + 1, {insertion, 0});
-      return;
-    }
-    case Marker::Bullet:
-      if (onlyMarker && start.length == 2) removeBulletFromLine(endedLine);
-      else toggleAt(List::Bullet, insertion);
-      return;
-    case Marker::None: return;
+  // Boxes and bullets count wherever they stand in the line, so that a list begun in the middle of a
+  // line (a list command on a selection that starts there) goes on; a number counts only at the start.
+  if (hasCheckBox(line)) {
+    if (onlyMarker({Marker::UncheckedBox, Marker::CheckedBox}) && start.length == 2) removeCheckboxFromLine(endedLine);
+    else toggleAt(List::Task, insertion);
+    return;
+  }
+  if (start.marker == Marker::Number) {
+    bool ok = false;
+    const std::int64_t number = line.string().left(start.digits).toLongLong(&ok);
+    if (!ok) return;  // more digits than a 64-bit number holds
+    if (onlyMarker({Marker::Number})) removeLineNumberFromLine(endedLine);
+    else if (number < INT64_MAX) addLineNumberToLine(number + 1, {insertion, 0});
+    return;
+  }
+  if (hasBullet(line)) {
+    if (onlyMarker({Marker::Bullet}) && start.length == 2) removeBulletFromLine(endedLine);
+    else toggleAt(List::Bullet, insertion);
   }
 }
 

@@ -53,13 +53,11 @@ TitleView::TitleView(NotificationCenter& center, QWidget* parent)
 
 TitleView::~TitleView() { center_.removeObserver(this); }
 
-bool TitleView::setMode(NoteMode mode) {
-  if (mode == mode_) return false;
+void TitleView::setMode(NoteMode mode) {
   mode_ = mode;
   center_.post(QString::fromLatin1(mode == NoteMode::doc ? Notifications::DocModeEntered
                                                           : Notifications::AppModeEntered));
   updateUI();
-  return true;
 }
 
 void TitleView::handleContextChanged() { updateUI(); }

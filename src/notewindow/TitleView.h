@@ -31,10 +31,10 @@ class TitleView : public QWidget {
   ~TitleView() override;
 
   NoteMode mode() const { return mode_; }
-  // A new mode is announced with "AppModeEntered" or "DocModeEntered", and only then the strip is
-  // refreshed: the observers still see the old title. The mode it already has posts nothing (each
-  // "DocModeEntered" asks the front application for its document again); false then.
-  bool setMode(NoteMode mode);
+  // Every assignment, of the mode it already has too, is announced with "AppModeEntered" or
+  // "DocModeEntered" (which loads that mode's note and asks for the document in front again), and
+  // only then the strip is refreshed: the observers still see the old title.
+  void setMode(NoteMode mode);
 
   QLabel* iconImageView() const { return iconImageView_; }
   QLabel* titleLabel() const { return titleLabel_; }

@@ -39,11 +39,29 @@ QLabel* messageLabel(QWidget* parent) {
   return label;
 }
 
+// The name under which the font database lists a family: one that several foundries make is
+// listed only with its foundry ("P052 [urw]"), and the font dialog does not always find such a
+// family by its bare name.
+QString listedFamily(const QString& family) {
+  const QStringList listed = QFontDatabase::families();
+  if (listed.contains(family)) return family;
+  if (const QString drawn = QFontInfo(QFont(family)).family(); listed.contains(drawn)) return drawn;
+  for (const QString& name : listed)
+    if (name.startsWith(family + QStringLiteral(" ["))) return name;
+  return family;
+}
+
 // The font with the style name of its installed face. The font dialog finds a face by its style
 // name, and without one ("Normal" where the face is called "Book") it takes the first face it
-// lists, which may be an italic: taken as it opened, the dialog would change the font.
+// lists, which may be an italic or a condensed one: taken as it opened, the dialog would change the
+// font. A font that is not installed gets the nearest style of the family it is drawn in.
 QFont dialogFontFor(const Font& font) {
   QFont chosen = font.toQFont();
+  chosen.setFamilies({listedFamily(font.family)});
+  if (const QString style = font.styleName(); !style.isEmpty()) {
+    chosen.setStyleName(style);
+    return chosen;
+  }
   const QString family = QFontInfo(chosen).family();
   const int wanted = font.bold ? QFont::Bold : QFont::Normal;
   int best = -1;

@@ -56,11 +56,11 @@ bool StoreStartupCheck::run() {
     if (opening.store) {
       store_ = std::move(opening.store);
       if (!store_->keptAsidePath().isEmpty()) {
-        prompts_.tell(keptAsideMessage(store_->keptAsidePath(), opening.rebuilt));
+        prompts_.inform(keptAsideMessage(store_->keptAsidePath(), opening.rebuilt));
       } else if (opening.rebuilt && opening.rebuilt->contextNotes + opening.rebuilt->freeStandingNotes +
                                             opening.rebuilt->unplaced.size() > 0) {
         // A new installation has no note files; notes without a store mean the store was lost.
-        prompts_.tell(emptyStoreMessage(*opening.rebuilt));
+        prompts_.inform(emptyStoreMessage(*opening.rebuilt));
       }
       return true;
     }

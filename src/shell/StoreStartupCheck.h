@@ -19,8 +19,11 @@ class StoreStartupCheck {
   struct Prompts {
     // Asks whether to try again; false means quit.
     std::function<bool(const QString& message)> askToRetry;
-    // Tells something the user must know, and waits until it has been seen.
+    // Tells something the user must know before Quillet quits, and waits until it has been seen.
     std::function<void(const QString& message)> tell;
+    // Tells something the user should know while the start goes on: it must not wait, or the note
+    // window and a second start's hand-over would wait with it.
+    std::function<void(const QString& message)> inform;
   };
   // How the application's store is opened; tests give their own.
   using Opener = std::function<RecordStore::Opening()>;

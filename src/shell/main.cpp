@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <optional>
+#include <string_view>
 
 #include "platform/desktop/SingleInstance.h"
 #include "platform/foundation/HomeFolder.h"
@@ -40,6 +41,17 @@ void show(const QString& text, QMessageBox::Icon icon) {
 void tell(const QString& text, QMessageBox::Icon icon = QMessageBox::Warning) {
   say(text);
   show(text, icon);
+}
+
+// What the user should know while the start goes on: shown without waiting for an answer, so that
+// the note window and a second start's hand-over work while it is up.
+void inform(const QString& text) {
+  say(text);
+  if (!hasScreen()) return;
+  auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Quillet"), text, QMessageBox::Ok);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::NonModal);
+  box->show();
 }
 
 bool askToRetry(const QString& text) {
@@ -76,9 +88,40 @@ std::optional<quillet::SingleInstance::Role> handOverWithoutScreen(int argc, cha
   return role;
 }
 
+constexpr const char* kHelp =
+    "Usage: quillet [--help | --version]\n"
+    "\n"
+    "Quillet keeps a note beside the application or document in front of you. It runs once per user:\n"
+    "starting it again brings the running Quillet's note window forward.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     print this help and exit\n"
+    "  -v, --version  print the version and exit\n"
+    "\n"
+    "The log goes to standard error and, once Quillet has started, to the system log:\n"
+    "  journalctl -t quillet\n";
+
+// --help and --version are answered here and nothing else is done: no start, no hand-over to a
+// running Quillet. The exit code when answered.
+std::optional<int> answerCommandLine(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--help" || argument == "-h") {
+      std::fputs(kHelp, stdout);
+      return 0;
+    }
+    if (argument == "--version" || argument == "-v") {
+      std::printf("Quillet %s\n", QUILLET_VERSION);
+      return 0;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto answered = answerCommandLine(argc, argv)) return *answered;
   // Before anything asks for a per-user folder: without HOME they would all lie under "/".
   const bool hasHome = quillet::HomeFolder::exportToEnvironment();
   const QString noHome = QStringLiteral(
@@ -121,7 +164,7 @@ int main(int argc, char** argv) {
   QLOG_INFO("Quillet {} starting; storage folder {}", QUILLET_VERSION, storage);
   quillet::PrivateFolder::tighten(storage);
 
-  quillet::StoreStartupCheck storeCheck({&askToRetry, [](const QString& text) { tell(text); }});
+  quillet::StoreStartupCheck storeCheck({&askToRetry, [](const QString& text) { tell(text); }, &inform});
   if (!storeCheck.run()) return 1;
   // Held for the whole run, so every part of the application shares this one opening.
   const auto store = storeCheck.store();

@@ -75,7 +75,10 @@ bool copyRecords(ObjectStore& from, ObjectStore& to, const char* logPrefix) {
   return complete;
 }
 
+// Most users never had an older edition: a store that is not there is no error, only one that is
+// there and cannot be read.
 std::shared_ptr<ObjectStore> openOlder(const QString& path) {
+  if (!QFileInfo::exists(path)) return nullptr;
   QString error;
   auto store = ObjectStore::openReadOnly(path, RecordStore::schemas(), &error);
   if (!store) QLOG_ERROR("init(): the older store {} cannot be opened: {}", path, error);
@@ -101,6 +104,12 @@ QuilletBrowserDataMigrator::QuilletBrowserDataMigrator(UserDefaults& defaults, C
     : defaults_(defaults), createNote_(std::move(createNote)) {
   oldQLDatabase_ = openOlder(files.oldQLDatabase);
   oldQLBDatabase_ = openOlder(files.oldQLBDatabase);
+  QStringList absent;
+  for (const QString& path : {files.oldQLDatabase, files.oldQLBDatabase})
+    if (!QFileInfo::exists(path)) absent << path;
+  if (!absent.isEmpty())
+    QLOG_INFO("no store of an older edition at {}; nothing to take over from there",
+              absent.join(QStringLiteral(" or ")));
   if (!oldQLDatabase_ && !oldQLBDatabase_) return;
   currentDatabase_ = RecordStore::open(files.currentDatabase);
   if (!currentDatabase_) QLOG_ERROR("init(): the store {} cannot be opened", files.currentDatabase);

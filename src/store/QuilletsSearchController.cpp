@@ -1,5 +1,6 @@
 #include "store/QuilletsSearchController.h"
 
+#include "platform/desktop/ApplicationRegistry.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/log/Logger.h"
 #include "store/AppNameProvider.h"
@@ -27,12 +28,17 @@ QuilletsSearchController::Quillets QuilletsSearchController::all() const {
   return db_ ? db_->objects<Quillet>() : Quillets();
 }
 
-void QuilletsSearchController::forgetNamesIfOld() {
-  constexpr qint64 kNamesLifetimeMs = 5000;
-  if (!isSearching() || !namesAge_.isValid() || namesAge_.elapsed() > kNamesLifetimeMs) {
+void QuilletsSearchController::forgetNamesIfStale() {
+  // A display name changes only with the installed applications: it is kept for as long as their
+  // desktop-file folders stay the same, so an application installed or removed mid-search counts
+  // at the next keystroke.
+  const ApplicationRegistry* registry = isSearching() ? &ApplicationRegistry::shared() : nullptr;
+  const std::uint64_t version = registry ? registry->foldersVersion() : 0;
+  if (!registry || registry != namesFrom_ || version != namesVersion_) {
     displayNames_.clear();
     loweredNames_.clear();
-    namesAge_.start();
+    namesFrom_ = registry;
+    namesVersion_ = version;
   }
 }
 
@@ -43,12 +49,14 @@ const QString& QuilletsSearchController::displayName(const QString& bundleID) {
 }
 
 std::vector<std::shared_ptr<Quillet>> QuilletsSearchController::appResults() {
+  forgetNamesIfStale();
   return appMatches(all(), searchText().toLower());
 }
 std::vector<std::shared_ptr<Quillet>> QuilletsSearchController::docResults() {
   return docMatches(all(), searchText().toLower());
 }
 std::vector<std::shared_ptr<Quillet>> QuilletsSearchController::noteResults() {
+  forgetNamesIfStale();
   texts_.beginPass();
   auto found = noteMatches(all(), searchText().toLower());
   texts_.endPass();
@@ -56,7 +64,7 @@ std::vector<std::shared_ptr<Quillet>> QuilletsSearchController::noteResults() {
 }
 
 void QuilletsSearchController::computeResults() {
-  forgetNamesIfOld();
+  forgetNamesIfStale();
   const QString lowered = searchText().toLower();
   Quillets found;
   if (lowered.isEmpty()) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QHash>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -11,6 +11,7 @@
 
 namespace quillet {
 
+class ApplicationRegistry;
 class NoteFileAccess;
 class ObjectStore;
 
@@ -55,7 +56,7 @@ class QuilletsSearchController : public SearchController {
   const QString& loweredDisplayName(const QString& bundleID);
   const QString& noteFilePath(const Quillet& note);
   const QString& loweredDocID(const Quillet& note);
-  void forgetNamesIfOld();
+  void forgetNamesIfStale();
 
   std::shared_ptr<ObjectStore> db_;
   Quillets results_;
@@ -63,11 +64,13 @@ class QuilletsSearchController : public SearchController {
   Quillets scanned_;
   NoteTextCache texts_;
 
-  // Display names cost a look at the installed applications; they are kept for a few seconds
-  // and while one search goes on, so typing does not look every application up again.
+  // Display names cost a look at the installed applications; while one search goes on they are
+  // kept until the applications' desktop-file folders change, so typing does not look every
+  // application up again.
   QHash<QString, QString> displayNames_;
   QHash<QString, QString> loweredNames_;
-  QElapsedTimer namesAge_;
+  const ApplicationRegistry* namesFrom_ = nullptr;
+  std::uint64_t namesVersion_ = 0;
   // A note's file path follows from its pair and its application's display name.
   struct Location {
     QString bundleID, docID, loweredDocID, displayName, path;

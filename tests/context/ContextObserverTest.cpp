@@ -1,5 +1,6 @@
 #include "context/ContextObserver.h"
 
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "context/ContextHarness.h"
@@ -131,6 +132,70 @@ TEST(ContextObserverTest, DocumentModeEnteredWhileAContextIsAnnouncedProbesNoMor
   h.center.removeObserver(&h.runner);
 }
 
+RunningApplication termWindow(quint32 window, const char* title = "") {
+  return {QStringLiteral("org.example.Term"), 10, window, QString::fromUtf8(title)};
+}
+
+// The click that brings a window to the front, the mode entered with its note: what comes with a
+// focus change while the script about that window runs asks nothing more. A new title is another
+// question.
+TEST(ContextObserverTest, WhileTheWindowInFrontIsAskedAboutTheSameQuestionStartsNoSecondRun) {
+  struct Case {
+    const char* name;
+    std::function<void(test::ContextHarness&)> event;
+  };
+  const std::vector<Case> cases = {
+      {"single click", [](auto& h) { h.events.sendGlobal(FakeGlobalEventSource::click(1)); }},
+      {"document mode", [](auto& h) { h.center.post(QLatin1String(ContextObserver::kDocModeEntered)); }},
+  };
+  for (const Case& c : cases) {
+    test::ContextHarness h;
+    const QString script = h.addScript("org.example.Term", "/doc");
+    h.preferences.savePrefferedMode(false, QStringLiteral("org.example.Term"));  // no probe of titles by themselves
+    h.runner.hold(script);
+    h.workspace.activate(termWindow(1, "a"));
+    h.runner.waitForRuns(1);
+    c.event(h);
+    c.event(h);
+    h.runner.release(script);
+    h.waitForRetrievals();
+    EXPECT_EQ(h.runner.runs().size(), 1) << c.name;
+    EXPECT_TRUE(h.runner.stopped().isEmpty()) << c.name << ": the script about to answer was not ended";
+
+    // Another title is another question, also while the one about the old title is still asked.
+    h.runner.hold(script);
+    h.workspace.retitle(QStringLiteral("b"));
+    c.event(h);
+    h.runner.waitForRuns(2);
+    h.workspace.retitle(QStringLiteral("c"));
+    c.event(h);
+    EXPECT_TRUE(test::spinUntil([&] { return h.runner.runs().size() == 3; })) << c.name;
+    h.runner.release(script);
+    h.waitForRetrievals();
+    const auto apps = h.runner.apps();
+    ASSERT_EQ(apps.size(), 3u) << c.name;
+    EXPECT_EQ(apps[1], termWindow(1, "b")) << c.name;
+    EXPECT_EQ(apps[2], termWindow(1, "c")) << c.name;
+    EXPECT_EQ(h.runner.stopped(), QStringList{script}) << c.name;
+    EXPECT_EQ(h.contexts, (Contexts{ctx("org.example.Term"), ctx("org.example.Term", "/doc")})) << c.name;
+  }
+}
+
+// Brought up while the window in front is being asked about, the note window waits for that answer
+// instead of ending the script and starting it again.
+TEST(ContextObserverTest, TheNoteWindowComingUpDuringAProbeOfTheWindowInFrontWaitsForIt) {
+  test::ContextHarness h;
+  const QString script = h.addScript("org.example.Term", "/home/ann/proj2");
+  h.runner.hold(script);
+  h.workspace.activate(termWindow(1, "Terminal"));
+  h.runner.waitForRuns(1);
+  QTimer::singleShot(20, [&] { h.runner.release(script); });
+  h.center.post(QLatin1String(ContextObserver::kNoteWindowShowing));
+  EXPECT_EQ(h.observer.currentContext(), ctx("org.example.Term", "/home/ann/proj2")) << "the answer is in";
+  EXPECT_EQ(h.runner.runs().size(), 1);
+  EXPECT_TRUE(h.runner.stopped().isEmpty());
+}
+
 // A `cd` in a terminal whose title does not show it tells of nothing. Bringing the note window up
 // looks again, once, and the answer is in by the time the window can take a key.
 TEST(ContextObserverTest, TheNoteWindowComingUpLooksUpTheDocumentInFrontOnceFirst) {
@@ -196,10 +261,6 @@ TEST(ContextObserverTest, AResultForAnotherWindowOfTheSameApplicationIsDropped) 
     EXPECT_EQ(h.contexts, (Contexts{ctx("org.example.Term"), ctx("org.example.Term", "/second")}))
         << "one process: " << oneProcess;
   }
-}
-
-RunningApplication termWindow(quint32 window, const char* title = "") {
-  return {QStringLiteral("org.example.Term"), 10, window, QString::fromUtf8(title)};
 }
 
 // An editor or a terminal that shows every window from one process: the window in front decides

@@ -45,8 +45,7 @@ TEST_F(BrowserDesktopTest, TheNoteOfATerminalsFolderIsEditedInTheBrowserAndTheNo
   ASSERT_FALSE(alphaTerm.isEmpty());
 
   // The note of the terminal's folder, typed in the note window.
-  // The new terminal is in front as soon as it is mapped.
-  ASSERT_TRUE(test::spinUntil([&] { return retrievalsOf(alpha) > 0; })) << log().toStdString();
+  ASSERT_TRUE(newTerminalInFront(alphaTerm, alpha)) << log().toStdString();
   ASSERT_TRUE(showNoteWindowWithFocus()) << log().toStdString();
   xdotool({"type", "--delay", "20", "alpha note"});
   ASSERT_TRUE(test::spinUntil([&] { return noteTextOf(alpha) == "alpha note"; }))

@@ -1,8 +1,8 @@
 // Quillet itself on a private X server with a tray host: the status item, the note window under it,
-// the hand-over of a second start, the window following clicks and the terminal in front, and the
-// whole note loop of two terminals: typed, stored, brought back and emptied away. Then the note
-// window as it is seen: its corners at the screen's edge, collapsed, placed again after a restart
-// and translucent in Vapel mode.
+// the hand-over of a second start (also while a message of the start is up), the window following
+// clicks and the terminal in front, and the whole note loop of two terminals: typed, stored, brought
+// back and emptied away. Then the note window as it is seen: its corners at the screen's edge,
+// collapsed, placed again after a restart and translucent in Vapel mode.
 #include <utility>
 
 #include "e2e/QuilletDesktopFixture.h"
@@ -220,8 +220,7 @@ TEST_F(NoteWindowDesktopTest, ATouchOfTheNoteFileBetweenTwoKeystrokesLosesNeithe
   const QString folder = QDir(folderDir.path()).canonicalPath();
   const QByteArray terminal = startTerminal("TouchTerm", folder, "40x10+20+300");
   ASSERT_FALSE(terminal.isEmpty());
-  // The new terminal is in front as soon as it is mapped.
-  ASSERT_TRUE(test::spinUntil([&] { return retrievalsOf(folder) > 0; })) << log().toStdString();
+  ASSERT_TRUE(newTerminalInFront(terminal, folder)) << log().toStdString();
   ASSERT_TRUE(showNoteWindowWithFocus()) << log().toStdString();
   xdotool({"type", "--delay", "20", "ab"});
   ASSERT_TRUE(test::spinUntil([&] { return noteTextOf(folder) == "ab"; })) << log().toStdString();
@@ -237,6 +236,36 @@ TEST_F(NoteWindowDesktopTest, ATouchOfTheNoteFileBetweenTwoKeystrokesLosesNeithe
   EXPECT_TRUE(test::spinUntil([&] { return noteTextOf(folder) == "abcd"; }))
       << noteTextOf(folder).toStdString() << "\n" << log().toStdString();
   EXPECT_FALSE(log().contains("changed by another program")) << log().toStdString();
+}
+
+// Notes listed again from their files into an empty store are said on screen, and the start goes
+// on meanwhile: while the message is up, a second start hands over and the note window opens.
+TEST_F(NoteWindowDesktopTest, TheMessageOfARebuiltStoreHoldsUpNeitherTheNoteWindowNorASecondStart) {
+  test::writeFile(storage() + "/Notes/Shopping.rtfd", "{\\rtf1 milk}");
+  const auto windowsNamedQuillet = [&] {
+    QList<QByteArray> windows;
+    const QByteArray found = session_->run("xdotool", {"search", "--onlyvisible", "--name", "^Quillet$"});
+    for (const QByteArray& line : found.split('\n'))
+      if (!line.trimmed().isEmpty()) windows << line.trimmed();
+    return windows;
+  };
+  startQuillet();
+  ASSERT_TRUE(test::spinUntil([&] { return log().contains("was empty although note files were there"); }))
+      << log().toStdString();
+  // The note window starts hidden: the one window of that name is the message.
+  QByteArray message;
+  ASSERT_TRUE(test::spinUntil([&] {
+    const auto windows = windowsNamedQuillet();
+    if (windows.size() == 1) message = windows[0];
+    return !message.isEmpty();
+  })) << log().toStdString();
+
+  QProcess* second = startQuillet();
+  ASSERT_TRUE(second->waitForFinished(10000));
+  EXPECT_EQ(second->exitCode(), 0);
+  EXPECT_TRUE(test::spinUntil([&] { return windowsNamedQuillet().size() == 2; }))
+      << "the note window did not open beside the message\n" << log().toStdString();
+  EXPECT_TRUE(windowsNamedQuillet().contains(message)) << "the message stays up until it is answered";
 }
 
 // A terminal that shows every window in one process, its folder in the title ("user@host: folder")
@@ -389,8 +418,7 @@ TEST_F(NoteWindowDesktopTest, ADetachedNoteComesBackWhereItWasLeftHoweverTheNext
   startQuillet();
   ASSERT_TRUE(test::spinUntil([&] { return log().contains("installing"); })) << log().toStdString();
   ASSERT_TRUE(test::spinUntil([&] { return trayHoldsAnIcon(); })) << "trayer never took the status icon in";
-  // The terminal has been in front since it was mapped.
-  ASSERT_TRUE(test::spinUntil([&] { return retrievalsOf(folder) > 0; })) << log().toStdString();
+  ASSERT_TRUE(newTerminalInFront(term, folder)) << log().toStdString();
   ASSERT_TRUE(showNoteWindowWithFocus()) << log().toStdString();
   xdotool({"type", "--delay", "20", "left here"});
   ASSERT_TRUE(test::spinUntil([&] { return noteTextOf(folder) == "left here"; })) << log().toStdString();

@@ -177,6 +177,14 @@ class QuilletDesktopFixture : public ::testing::Test {
   int retrievalsOf(const QString& folder, const char* app = kTerminalID) const {
     return int(log().count(QStringLiteral("Retrieved docID %1 for %2").arg(folder, QLatin1String(app))));
   }
+  // Waits until Quillet has taken a terminal just started as the context. A new window is normally
+  // in front as soon as it is mapped, but a window manager under load may leave the focus where it
+  // was: then it is brought to the front.
+  bool newTerminalInFront(const QByteArray& terminal, const QString& folder) {
+    if (test::spinUntil([&] { return retrievalsOf(folder) > 0; }, 3000)) return true;
+    session_->run("xdotool", {"windowactivate", "--sync", QString::fromLatin1(terminal)});
+    return test::spinUntil([&] { return retrievalsOf(folder) > 0; }, 20000);
+  }
   // Brings the window to the front and waits until Quillet has taken its folder as the context.
   bool bringToFront(const QByteArray& terminal, const QString& folder, const char* app = kTerminalID) {
     const int before = retrievalsOf(folder, app);

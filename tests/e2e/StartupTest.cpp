@@ -1,11 +1,13 @@
 // Quillet itself started as a process, drawing nowhere (the offscreen platform) and without a
-// session bus: one instance per user, a store another program holds, a user without a home.
+// session bus: one instance per user, a store another program holds, a user without a home, and the
+// answers to --help and --version.
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -33,6 +35,10 @@ class StartupTest : public ::testing::Test {
       app->kill();
       app->waitForFinished(3000);
     }
+    if (bus_) {
+      bus_->kill();
+      bus_->waitForFinished(3000);
+    }
   }
   QProcessEnvironment environment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -52,6 +58,23 @@ class StartupTest : public ::testing::Test {
     apps_.push_back(std::move(app));
     return apps_.back().get();
   }
+  // The environment of starts on a session bus of the test's own, so that another test's first
+  // instance cannot answer; none, with the reason in `why`, when no bus can be started.
+  std::optional<QProcessEnvironment> environmentOnOwnBus(std::string* why) {
+    if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()) {
+      *why = "dbus-daemon is not installed";
+      return std::nullopt;
+    }
+    QString address;
+    bus_ = test::startSessionBus(&address);
+    if (!bus_) {
+      *why = "no session bus of its own could be started";
+      return std::nullopt;
+    }
+    QProcessEnvironment env = environment();
+    env.insert("DBUS_SESSION_BUS_ADDRESS", address);
+    return env;
+  }
   QString log(const QString& name) const { return QString::fromUtf8(test::readFile(scratch_.filePath(name))); }
   QString storage() const { return scratch_.filePath("data/com.quilletapp.Quillet"); }
   // How often the stored welcome note is there, read from the file.
@@ -65,6 +88,7 @@ class StartupTest : public ::testing::Test {
 
   QTemporaryDir scratch_;
   std::vector<std::unique_ptr<QProcess>> apps_;
+  std::unique_ptr<QProcess> bus_;
 };
 
 // Without a bus the lock file keeps a second start away: it says so and ends before it has
@@ -103,13 +127,10 @@ TEST_F(StartupTest, WithoutASessionBusASecondStartSaysQuilletRunsAndEnds) {
 // A second start only asks the first to come forward, which needs no screen: it builds nothing
 // for one (given a display platform and no display, building it would end the process).
 TEST_F(StartupTest, ASecondStartHandsOverBeforeItBuildsAnythingForTheScreen) {
-  if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()) GTEST_SKIP() << "dbus-daemon is not installed";
-  // A bus of the test's own: another test's first instance must not answer.
-  QString address;
-  auto bus = test::startSessionBus(&address);
-  if (!bus) GTEST_SKIP() << "no session bus of its own could be started";
-  QProcessEnvironment env = environment();
-  env.insert("DBUS_SESSION_BUS_ADDRESS", address);
+  std::string why;
+  auto own = environmentOnOwnBus(&why);
+  if (!own) GTEST_SKIP() << why;
+  QProcessEnvironment env = *own;
   QProcess* first = start(env, "first.log");
   ASSERT_TRUE(test::spinUntil([&] { return log("first.log").contains(kAboutWindowMade); }))
       << log("first.log").toStdString();
@@ -123,8 +144,54 @@ TEST_F(StartupTest, ASecondStartHandsOverBeforeItBuildsAnythingForTheScreen) {
       << log("first.log").toStdString();
   first->terminate();
   EXPECT_TRUE(first->waitForFinished(10000));
-  bus->kill();
-  bus->waitForFinished(3000);
+}
+
+// --help and --version print their answer and end, before anything else: nothing starts, and a
+// Quillet that runs is not asked to come forward.
+TEST_F(StartupTest, HelpAndVersionAnswerAndEndWithoutStartingOrHandingOver) {
+  std::string why;
+  const auto env = environmentOnOwnBus(&why);
+  if (!env) GTEST_SKIP() << why;
+  const struct {
+    const char* argument;
+    const char* says;
+  } rows[] = {{"--help", "Usage: quillet"},
+              {"-h", "Usage: quillet"},
+              {"--version", "Quillet " QUILLET_VERSION "\n"},
+              {"-v", "Quillet " QUILLET_VERSION "\n"}};
+  const auto ask = [&](const char* argument) {
+    QProcess answer;
+    QProcessEnvironment asking = *env;
+    // Building anything for a screen would end the process: there is no display.
+    asking.insert("QT_QPA_PLATFORM", "xcb");
+    answer.setProcessEnvironment(asking);
+    answer.start(QStringLiteral(QUILLET_APP), {QLatin1String(argument)});
+    EXPECT_TRUE(answer.waitForFinished(10000)) << argument;
+    EXPECT_EQ(answer.exitStatus(), QProcess::NormalExit) << argument;
+    EXPECT_EQ(answer.exitCode(), 0) << argument;
+    return std::pair{QString::fromUtf8(answer.readAllStandardOutput()),
+                     QString::fromUtf8(answer.readAllStandardError())};
+  };
+  for (const bool running : {false, true}) {
+    SCOPED_TRACE(running ? "while Quillet runs" : "without a Quillet running");
+    QProcess* first = nullptr;
+    if (running) {
+      first = start(*env, "first.log");
+      ASSERT_TRUE(test::spinUntil([&] { return log("first.log").contains(kAboutWindowMade); }))
+          << log("first.log").toStdString();
+    }
+    for (const auto& row : rows) {
+      const auto [out, err] = ask(row.argument);
+      EXPECT_TRUE(out.contains(QString::fromUtf8(row.says))) << row.argument << ": " << out.toStdString();
+      EXPECT_EQ(err, QString()) << row.argument << " neither starts nor hands over";
+    }
+    if (!running) EXPECT_FALSE(QFileInfo::exists(storage())) << "nothing was started";
+    if (first) {
+      EXPECT_FALSE(log("first.log").contains("a second start handed over")) << log("first.log").toStdString();
+      first->terminate();
+      EXPECT_TRUE(first->waitForFinished(10000));
+    }
+  }
 }
 
 // A store that another program holds is never set aside: the start says so and ends, the file

@@ -33,18 +33,19 @@ TEST_F(QuilletControllerTest, ContextSequencesChooseTheNoteShown) {
   };
   const QString A = QLatin1String(kApp);
   const std::vector<Case> cases = {
-      // Application mode stays: the note of each new context is loaded, with no mode posted.
-      {"an application with its note", false, {{kApp, ""}}, "app note", {"HasNote"}, NoteMode::app},
+      // Every context change sets the preferred mode, which is announced also when it stays, and
+      // that announcement loads the note of the new context.
+      {"an application with its note", false, {{kApp, ""}}, "app note", {"AppModeEntered", "HasNote"}, NoteMode::app},
       {"an application without a note shows an empty editor", false, {{"org.example.Bare", ""}}, "",
-       {"HasNoNote"}, NoteMode::app},
+       {"AppModeEntered", "HasNoNote"}, NoteMode::app},
       {"a document context in application mode shows the application's note", false, {{kApp, "/tmp/doc-a.txt"}},
-       "app note", {"HasNote", "HasNote"}, NoteMode::app},
+       "app note", {"AppModeEntered", "HasNote", "AppModeEntered", "HasNote"}, NoteMode::app},
       {"document mode shows the document's note", true, {{kApp, "/tmp/doc-a.txt"}}, "doc a",
-       {"HasNote", "DocModeEntered", "HasNote"}, NoteMode::doc},
+       {"AppModeEntered", "HasNote", "DocModeEntered", "HasNote"}, NoteMode::doc},
       {"document mode without a note of that document", true, {{kApp, "/tmp/doc-none.txt"}}, "",
-       {"HasNote", "DocModeEntered", "HasNoNote"}, NoteMode::doc},
+       {"AppModeEntered", "HasNote", "DocModeEntered", "HasNoNote"}, NoteMode::doc},
       {"document mode is preferred, but there is no document", true, {{"org.example.Plain", ""}}, "plain note",
-       {"HasNote"}, NoteMode::app},
+       {"AppModeEntered", "HasNote"}, NoteMode::app},
   };
   makeNote(A, A, QStringLiteral("app note"));
   makeNote(A, QStringLiteral("/tmp/doc-a.txt"), QStringLiteral("doc a"));
@@ -80,7 +81,7 @@ TEST_F(QuilletControllerTest, WithoutAnApplicationTheEditorStaysHidden) {
   EXPECT_TRUE(text().isHidden()) << "hidden from the wiring on";
   log->clear();
   controller->handleContextChanged();  // the empty context the observer starts with
-  EXPECT_EQ(posted(kModeAndStatus), (QStringList{"HasNoNote"}));
+  EXPECT_EQ(posted(kModeAndStatus), (QStringList{"AppModeEntered", "HasNoNote"}));
   EXPECT_TRUE(text().isHidden());
   EXPECT_FALSE(text().isEditable());
   EXPECT_FALSE(view->buttonBarView()->bulletListButton()->isEnabled());
@@ -102,10 +103,11 @@ TEST_F(QuilletControllerTest, ObserversOfAContextChangeRunControllerStripWindowC
   front(QLatin1String(kApp), QStringLiteral("/tmp/doc-a.txt"));
   h.center.removeObserver(this);
   EXPECT_EQ(posted(QStringList(kModeAndStatus) << "ContextChanged" << "SwitchToDocMode").join(" "),
-            (QStringList{"ContextChanged", "HasNoNote", "SwitchToDocMode", "DocModeEntered",
+            (QStringList{"ContextChanged", "AppModeEntered", "HasNoNote", "SwitchToDocMode", "DocModeEntered",
                                          "HasNoNote",  // the application context
                                          "ContextChanged", "AppModeEntered", "HasNoNote", "SwitchToDocMode",
                                          "DocModeEntered", "HasNote"}).join(" "));  // then its document
+  EXPECT_EQ(h.runner.runs().size(), 1) << "one script run for the switch, whatever modes it set";
   EXPECT_EQ(modeSeenByWindowController, NoteMode::app) << "the controller had set the preferred mode first";
   EXPECT_EQ(title().mode(), NoteMode::doc) << "the window controller has the last word";
   EXPECT_EQ(title().title(), QStringLiteral("/tmp/doc-a.txt"));
@@ -306,9 +308,12 @@ TEST_F(QuilletControllerTest, SwitchRequestsReloadEvenInTheSameMode) {
   ASSERT_EQ(title().mode(), NoteMode::doc);
   RTFD::write(noteFile(A, QStringLiteral("/tmp/doc-a.txt")), AttributedString(QStringLiteral("edited elsewhere")));
   log->clear();
+  const auto runs = h.runner.runs().size();
   h.center.post(QStringLiteral("SwitchToDocMode"));
-  EXPECT_EQ(posted(kModeAndStatus), (QStringList{"HasNote"})) << "the same mode is not announced again";
+  EXPECT_EQ(posted(kModeAndStatus), (QStringList{"DocModeEntered", "HasNote"})) << "the same mode is announced again";
   EXPECT_EQ(text().string(), QStringLiteral("edited elsewhere"));
+  h.waitForRetrievals();
+  EXPECT_EQ(h.runner.runs().size(), runs + 1) << "the document in front is looked up again";
   h.center.post(QStringLiteral("SwitchToAppMode"));
   EXPECT_EQ(title().mode(), NoteMode::app);
   EXPECT_TRUE(text().string().isEmpty()) << "the application has no note of its own";

@@ -33,7 +33,16 @@ const ReturnCase kReturnCases[] = {
     {"return inside a box line", u"☐ ab|cd", u"☐ ab\n☐ |cd"},
     {"plain line: nothing more", u"plain|", u"plain\n|"},
     {"time of day in a sentence: nothing more", u"meet at 10 30|", u"meet at 10 30\n|"},
-    {"bullet in mid-line: nothing more", u"see • here|", u"see • here\n|"},
+    {"bullet in mid-line continues", u"see • here|", u"see • here\n• |"},
+    {"box in mid-line continues", u"buy ☐ milk|", u"buy ☐ milk\n☐ |"},
+    {"checked box in mid-line continues unchecked", u"done ☑|", u"done ☑\n☐ |"},
+    {"a box before a number wins", u"1 ☐ task|", u"1 ☐ task\n☐ |"},
+    {"a number marker before a bullet wins", u"3 see • here|", u"3 see • here\n4 |"},
+    {"mid-line marker alone is still more than a marker", u" • |", u" • \n• |"},
+    {"mid-line box alone keeps the text before it", u"x ☐ |", u"x ☐ \n☐ |"},
+    {"return inside a line after its mid-line bullet", u"see • he|re", u"see • he\n• |re"},
+    {"return before a mid-line bullet: nothing more", u"see |• here", u"see \n|• here"},
+    {"quotation marks in the text font are no box", u"say \"hi\"|", u"say \"hi\"\n|"},
     {"return at the start of a list line", u"|• one", u"\n|• one"},
     {"only the line just ended counts", u"• a\nplain|", u"• a\nplain\n|"},
 };
@@ -44,6 +53,29 @@ TEST_F(ReturnAndClick, ReturnContinuesOrEndsTheList) {
     load(QString::fromUtf16(c.before));
     pressReturn();
     EXPECT_EQ(shown(), QString::fromUtf16(c.after));
+  }
+}
+
+// A list command on a selection that starts inside a line puts the marker there; Return goes on with it.
+TEST_F(ReturnAndClick, ReturnContinuesListsMadeInsideALine) {
+  struct Case {
+    const char* name;
+    const char16_t* selection;
+    void (TextProcessor::*command)();
+    const char16_t* afterReturn;
+  };
+  const Case cases[] = {
+      {"bullets", u"notes: [one]", &TextProcessor::toggleBulletList, u"notes: • one\n• |"},
+      {"task boxes", u"todo: [call]", &TextProcessor::toggleTaskList, u"todo: ☐ call\n☐ |"},
+      {"over two lines", u"a: [x\ny]", &TextProcessor::toggleBulletList, u"a: • x\n• y\n• |"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    load(QString::fromUtf16(c.selection));
+    (processor.*c.command)();
+    view.moveToEndOfDocument();
+    pressReturn();
+    EXPECT_EQ(shown(), QString::fromUtf16(c.afterReturn));
   }
 }
 

@@ -34,9 +34,9 @@ class TitleViewTest : public NoteContextFixture {
   TitleView* strip;
 };
 
-// The mode it already has posts nothing: every "DocModeEntered" would have the front
-// application asked for its document once more.
-TEST_F(TitleViewTest, EveryNewModePostsBeforeTheStripRefreshesAndTheSameModePostsNothing) {
+// The mode it already has is announced too: entering document mode again is how the note of the
+// document in front is looked up again.
+TEST_F(TitleViewTest, EveryAssignmentPostsBeforeTheStripRefreshesAlsoOfTheSameMode) {
   front(QStringLiteral("org.example.Editor"), QStringLiteral("/home/ann/notes.txt"));
   QStringList seen;  // the mode posted, with the title the strip showed at that moment
   for (const char* name : {TitleView::Notifications::AppModeEntered, TitleView::Notifications::DocModeEntered}) {
@@ -44,16 +44,17 @@ TEST_F(TitleViewTest, EveryNewModePostsBeforeTheStripRefreshesAndTheSameModePost
                          [&, name](const Notification&) { seen << QString::fromLatin1(name) + " " + strip->title(); });
   }
   const QString appTitle = AppNameProvider::displayNameForBundleID(QStringLiteral("org.example.Editor"));
-  EXPECT_FALSE(strip->setMode(NoteMode::app)) << "a new strip is in application mode";
-  EXPECT_TRUE(strip->setMode(NoteMode::doc));
-  EXPECT_FALSE(strip->setMode(NoteMode::doc));
-  EXPECT_TRUE(strip->setMode(NoteMode::app));
-  EXPECT_FALSE(strip->setMode(NoteMode::app));
-  EXPECT_EQ(seen, (QStringList{"DocModeEntered " + appTitle, "AppModeEntered /home/ann/notes.txt"}));
+  EXPECT_TRUE(seen.isEmpty()) << "building the strip posts nothing";
+  for (NoteMode mode : {NoteMode::app, NoteMode::doc, NoteMode::doc, NoteMode::app, NoteMode::app}) {
+    strip->setMode(mode);
+  }
+  EXPECT_EQ(seen, (QStringList{"AppModeEntered " + appTitle, "DocModeEntered " + appTitle,
+                               "DocModeEntered /home/ann/notes.txt", "AppModeEntered /home/ann/notes.txt",
+                               "AppModeEntered " + appTitle}));
   EXPECT_EQ(strip->mode(), NoteMode::app);
   strip->setMode(NoteMode::doc);
   h.center.removeObserver(this);
-  EXPECT_EQ(seen.size(), 3);
+  EXPECT_EQ(seen.size(), 6);
   EXPECT_EQ(strip->title(), QStringLiteral("/home/ann/notes.txt")) << "the raw document id";
   EXPECT_EQ(strip->titleLabel()->toolTip(), QStringLiteral("/home/ann/notes.txt"));
 }

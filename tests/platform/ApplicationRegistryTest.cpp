@@ -1,8 +1,9 @@
 #include "platform/desktop/ApplicationRegistry.h"
 
 #include <QFile>
-#include <QThread>
 #include <QTemporaryDir>
+#include <QThread>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "support/TestSupport.h"
@@ -107,6 +108,28 @@ TEST_F(ApplicationRegistryTest, ReverseLookupsFollowInstallsAndRemovals) {
   EXPECT_EQ(reg.entryForExecutable("vendor-tool")->id, "vendor-tool");
   ASSERT_TRUE(QFile::remove(system_.filePath("org.example.Fresh.desktop")));
   EXPECT_FALSE(reg.entryForStartupWMClass("Fresh"));
+}
+
+// What is made from the desktop files (the names a search matches) is kept while the version
+// stays; it moves on with every application installed or removed, in any of the folders.
+TEST_F(ApplicationRegistryTest, TheFoldersVersionMovesOnWhenAnApplicationComesOrGoes) {
+  const auto reg = registry();
+  const struct {
+    const char* change;
+    std::function<void()> make;
+  } changes[] = {
+      {"installed", [&] { add(system_, "org.example.Fresh.desktop", "[Desktop Entry]\nType=Application\n"); }},
+      {"installed in a new sub-folder", [&] { add(user_, "vendor/tool.desktop", "[Desktop Entry]\nType=Application\n"); }},
+      {"installed in that sub-folder", [&] { add(user_, "vendor/more.desktop", "[Desktop Entry]\nType=Application\n"); }},
+      {"removed", [&] { ASSERT_TRUE(QFile::remove(system_.filePath("org.example.Fresh.desktop"))); }},
+  };
+  for (const auto& c : changes) {
+    QThread::msleep(150);  // let the folders settle, so that the version can stand
+    const std::uint64_t before = reg.foldersVersion();
+    EXPECT_EQ(reg.foldersVersion(), before) << c.change << ": nothing changed yet";
+    c.make();
+    EXPECT_NE(reg.foldersVersion(), before) << c.change;
+  }
 }
 
 // Asked on every switch to the application: its desktop file is read again only once it changed,

@@ -206,5 +206,33 @@ TEST_F(DockMenuBusTest, AContextChangeRetitlesTheColourItemInTheExportedMenu) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return h.themes.themeNameFor("org.example.Writer") == "Blue"; }, 5000));
 }
 
+TEST_F(DockMenuBusTest, AFloodOfClicksOnSupportOpensTheSupportPageOnce) {
+  auto root = client->layout();
+  ASSERT_TRUE(root);
+  const DBusMenuLayoutItem* support = DBusMenuClient::find(*root, "Support");
+  ASSERT_TRUE(support);
+  const QList<DBusMenuEvent> flood(500, DBusMenuEvent{support->id, "clicked", QDBusVariant(QVariant(0)), 0});
+  const QDBusMessage reply = client->call("EventGroup", {QVariant::fromValue(flood)});
+  ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !h.desktop.opened.isEmpty(); }, 5000));
+  QTest::qWait(50);
+  EXPECT_EQ(h.desktop.opened.size(), 1);
+}
+
+TEST_F(DockMenuBusTest, AColourCannotBeChosenFromTheDockWhileTheColourItemIsDisabled) {
+  auto root = client->layout();
+  ASSERT_TRUE(root);
+  const DBusMenuLayoutItem* colour = DBusMenuClient::find(*root, "X Notes Color");
+  ASSERT_TRUE(colour);
+  ASSERT_EQ(colour->properties.value("enabled"), QVariant(false)) << "no application to colour yet";
+  const DBusMenuLayoutItem* yellow = DBusMenuClient::find(*colour, "Yellow");
+  ASSERT_TRUE(yellow);
+  const QString before = h.themes.themeNameFor(QString());
+  ASSERT_NE(before, "Yellow");
+  EXPECT_TRUE(client->click(yellow->id));
+  QTest::qWait(50);
+  EXPECT_EQ(h.themes.themeNameFor(QString()), before) << "nothing recorded for no application";
+}
+
 }  // namespace
 }  // namespace quillet

@@ -1,14 +1,19 @@
 #include "shell/GeneralPreferencesViewController.h"
 
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QKeySequenceEdit>
 #include <QLabel>
+#include <QListView>
+#include <QRawFont>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "notewindow/QLTheme.h"
+#include "notewindow/TextDocumentBridge.h"
 #include "platform/hotkeys/ShortcutRecorderView.h"
 #include "shell/PreferencesServices.h"
 #include "store/PreferencesManager.h"
@@ -133,6 +138,74 @@ TEST(GeneralPreferencesViewControllerTest, AClickOnTheFieldOpensTheFontDialogOnT
   EXPECT_EQ(h.posted->names(), (QStringList{"DefaultFontSizeChanged", "DefaultFontChanged", "DefaultFontSizeChanged",
                                             "DefaultFontChanged"}))
       << "cancel changes nothing";
+}
+
+// The face a font is drawn in: its family without the foundry the font database adds where two
+// foundries make it ("P052 [urw]"), and its style name.
+QString drawnFace(const QFont& font) {
+  const QFontInfo info(font);
+  static const QRegularExpression foundry(QStringLiteral(R"( \[[^\]]*\]$)"));
+  return QString(info.family()).remove(foundry) + " / " + info.styleName();
+}
+
+// Whether two fonts are drawn in one face. A face may be listed under two families ("DejaVu Sans"
+// "Condensed" is "DejaVu Sans Condensed" "Book"); then the names in its file tell it.
+::testing::AssertionResult drawnInOneFace(const QFont& a, const QFont& b) {
+  if (drawnFace(a) == drawnFace(b)) return ::testing::AssertionSuccess();
+  const QByteArray names = QRawFont::fromFont(a).fontTable("name");
+  if (!names.isEmpty() && names == QRawFont::fromFont(b).fontTable("name")) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << drawnFace(a).toStdString() << " is not " << drawnFace(b).toStdString();
+}
+
+// Makes `row` the list's current row, as a click on it would.
+bool pickRow(QListView* list, int row) {
+  if (!list || row >= list->model()->rowCount()) return false;
+  list->setCurrentIndex(list->model()->index(row, 0));
+  return true;
+}
+
+// Every family of this computer, with each style the font dialog offers for it: what is chosen is
+// stored under a name that leads back to the same face, the field names it without a complaint,
+// new notes are drawn in it, and the dialog opens on it again.
+TEST(GeneralPreferencesViewControllerTest, EveryFamilyAndStyleTheDialogOffersIsStoredAsThatFace) {
+  if (QFontDatabase::families().isEmpty()) GTEST_SKIP() << "the font database lists no family";
+  PaneHarness h;
+  QTest::mouseClick(h.pane->fontSelectionTextField(), Qt::LeftButton);
+  QFontDialog* dialog = h.pane->fontPanel();
+  ASSERT_TRUE(dialog);
+  // The dialog's lists in their order: families, styles, sizes.
+  const auto lists = dialog->findChildren<QListView*>();
+  ASSERT_GE(lists.size(), 2);
+  QListView* families = lists[0];
+  QListView* styles = lists[1];
+  ASSERT_EQ(families->model()->rowCount(), QFontDatabase::families().size());
+  for (int f = 0; f < families->model()->rowCount(); ++f) {
+    ASSERT_TRUE(pickRow(families, f));
+    const QString family = families->currentIndex().data().toString();
+    const int styleCount = styles->model()->rowCount();
+    EXPECT_GT(styleCount, 0) << family.toStdString();
+    for (int s = 0; s < styleCount; ++s) {
+      if (!dialog->isVisible()) QTest::mouseClick(h.pane->fontSelectionTextField(), Qt::LeftButton);
+      ASSERT_TRUE(pickRow(families, f));
+      ASSERT_TRUE(pickRow(styles, s));
+      const QString style = styles->currentIndex().data().toString();
+      const QFont offered = dialog->currentFont();
+      dialog->accept();
+      const QString stored = h.defaults.stringForKey(Keys::DefaultFontName).value_or(QString());
+      SCOPED_TRACE((family + " " + style + " stored as " + stored).toStdString());
+      EXPECT_TRUE(Font::isKnownName(stored));
+      EXPECT_FALSE(h.pane->fontMessageLabel()->isVisible()) << h.pane->fontMessageLabel()->text().toStdString();
+      EXPECT_EQ(h.fieldText(), stored + " 14.0 pt");
+      // New notes take the stored name and size, and the editor draws its text in that font.
+      TextAttributes typing;
+      typing.font = Font::named(stored, 14);
+      EXPECT_TRUE(drawnInOneFace(TextDocumentBridge::charFormat(typing).font(), offered));
+      EXPECT_TRUE(drawnInOneFace(h.pane->fontSelectionTextField()->font(), offered));
+      QTest::mouseClick(h.pane->fontSelectionTextField(), Qt::LeftButton);
+      EXPECT_TRUE(drawnInOneFace(dialog->currentFont(), offered)) << "the dialog opens on the chosen face";
+      dialog->reject();
+    }
+  }
 }
 
 TEST(GeneralPreferencesViewControllerTest, AFontNameThatNoFontHasIsShownAsTheFontDrawnAndSaidSo) {

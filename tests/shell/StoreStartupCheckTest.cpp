@@ -22,11 +22,11 @@ class StoreStartupCheckTest : public ::testing::Test {
               asked << m;
               return retry();
             },
-            [this](const QString& m) { told << m; }};
+            [this](const QString& m) { told << m; }, [this](const QString& m) { informed << m; }};
   }
   static QString path() { return URLProvider::databaseFileURL().toLocalFile(); }
 
-  QStringList asked, told;
+  QStringList asked, told, informed;
 };
 
 // The store held by another connection: the user is asked, and may try again once it is free or
@@ -61,9 +61,10 @@ TEST_F(StoreStartupCheckTest, AKeptAsideStoreIsToldWithWhereItWentAndWhatCameBac
   StoreStartupCheck check(prompts([] { return false; }));
   EXPECT_TRUE(check.run());
   ASSERT_TRUE(check.store());
-  ASSERT_EQ(told.size(), 1);
-  EXPECT_TRUE(told[0].contains(check.store()->keptAsidePath()));
-  EXPECT_TRUE(told[0].contains("0 context notes and 0 free-standing notes"));
+  ASSERT_EQ(informed.size(), 1);
+  EXPECT_TRUE(informed[0].contains(check.store()->keptAsidePath()));
+  EXPECT_TRUE(informed[0].contains("0 context notes and 0 free-standing notes"));
+  EXPECT_TRUE(told.isEmpty()) << "the start goes on: nothing waits for the message";
   EXPECT_TRUE(asked.isEmpty());
 }
 
@@ -72,9 +73,10 @@ TEST_F(StoreStartupCheckTest, AnEmptyStoreBesideNoteFilesIsToldWhatCameBack) {
   test::writeFile(URLProvider::noteStorageURL().toLocalFile() + "Shopping.rtfd", "{\\rtf1 milk}");
   StoreStartupCheck check(prompts([] { return false; }));
   EXPECT_TRUE(check.run());
-  ASSERT_EQ(told.size(), 1);
-  EXPECT_TRUE(told[0].contains("was empty"));
-  EXPECT_TRUE(told[0].contains("1 free-standing notes were listed again"));
+  ASSERT_EQ(informed.size(), 1);
+  EXPECT_TRUE(informed[0].contains("was empty"));
+  EXPECT_TRUE(informed[0].contains("1 free-standing notes were listed again"));
+  EXPECT_TRUE(told.isEmpty()) << "the start goes on: nothing waits for the message";
 }
 
 TEST_F(StoreStartupCheckTest, AStoreThatCannotBeOpenedIsToldAndQuits) {
@@ -86,6 +88,7 @@ TEST_F(StoreStartupCheckTest, AStoreThatCannotBeOpenedIsToldAndQuits) {
   ASSERT_EQ(told.size(), 1);
   EXPECT_TRUE(told[0].contains("another program's tables"));
   EXPECT_TRUE(told[0].contains("left as it is"));
+  EXPECT_TRUE(informed.isEmpty());
   EXPECT_TRUE(asked.isEmpty());
 }
 
@@ -94,6 +97,7 @@ TEST_F(StoreStartupCheckTest, ASoundStoreSaysNothing) {
   EXPECT_TRUE(check.run());
   EXPECT_TRUE(check.store());
   EXPECT_TRUE(told.isEmpty());
+  EXPECT_TRUE(informed.isEmpty());
   EXPECT_TRUE(asked.isEmpty());
 }
 

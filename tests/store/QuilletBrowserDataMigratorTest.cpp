@@ -111,8 +111,17 @@ TEST_F(QuilletBrowserDataMigratorTest, WithoutOlderDataNothingRunsAndNothingIsCr
   test::LogCapture log;
   QuilletBrowserDataMigrator migrator(*defaults_, manager_.createNote());
   EXPECT_FALSE(migrator.canMigrate());
-  EXPECT_TRUE(log.contains("Quillet-Torvan/default.sqlite cannot be opened"));
-  EXPECT_TRUE(log.contains("Quillet-Browser/default.sqlite cannot be opened"));
+  // Nothing to take over is no error: one line says so, naming both places.
+  for (const std::string& line : log.lines()) EXPECT_EQ(line.find("[error]"), std::string::npos) << line;
+  int said = 0;
+  for (const std::string& line : log.lines()) {
+    if (line.find("no store of an older edition") == std::string::npos) continue;
+    ++said;
+    EXPECT_NE(line.find("[info]"), std::string::npos) << line;
+    EXPECT_NE(line.find("Quillet-Torvan/default.sqlite"), std::string::npos) << line;
+    EXPECT_NE(line.find("Quillet-Browser/default.sqlite"), std::string::npos) << line;
+  }
+  EXPECT_EQ(said, 1);
   EXPECT_FALSE(migrator.currentDatabase());
   EXPECT_FALSE(QFileInfo::exists(test::pathOf(URLProvider::appStorageURL())));
   EXPECT_FALSE(QFileInfo::exists(QDir::homePath() + QStringLiteral("/Library")));
@@ -216,6 +225,9 @@ TEST_F(QuilletBrowserDataMigratorTest, PartlyPresentOrUnsafeOlderDataMovesWhatIt
   test::LogCapture log;
   QuilletBrowserDataMigrator migrator(*defaults_, manager_.createNote());
   EXPECT_FALSE(migrator.oldQLDatabase());
+  EXPECT_TRUE(log.contains("Quillet-Torvan/default.sqlite cannot be opened"))
+      << "a store that is there and cannot be read is an error";
+  EXPECT_FALSE(log.contains("no store of an older edition"));
   ASSERT_TRUE(migrator.canMigrate());
   migrator.migrate();
   EXPECT_EQ(test::readFile(URLProvider::oldQLDatabaseFileURL().toLocalFile()), damaged);

@@ -111,6 +111,37 @@ TEST_F(QuilletsSearchControllerTest, NoteTextIsReadAgainWhenItsFileChanges) {
   EXPECT_EQ(found(QStringLiteral("buy")).size(), 0);
 }
 
+// While one search goes on, an application installed, renamed or removed is matched by the name it
+// has now, at the very next keystroke: the same answers a fresh search gives.
+TEST_F(QuilletsSearchControllerTest, ApplicationNamesFollowInstallingAndRemovingDuringASearch) {
+  const QString id = QStringLiteral("org.example.Quill");
+  note(id, QStringLiteral("/home/ann/draft.txt"));
+  const QStringList draft{"/home/ann/draft.txt"};
+  const struct {
+    const char* step;
+    std::function<void()> change;
+    QStringList byName, byFallback;  // found by "writ" and by "quill"
+  } steps[] = {
+      {"not installed: the last part of its id", [] {}, {}, draft},
+      {"installed", [&] { apps_.add(id, QStringLiteral("Name=Writer")); }, draft, {}},
+      {"replaced by another name", [&] {
+         QFile::remove(apps_.desktopFile(id));
+         apps_.add(id, QStringLiteral("Name=Scribe"));
+       }, {}, {}},
+      {"removed", [&] { QFile::remove(apps_.desktopFile(id)); }, {}, draft},
+  };
+  search_->setSearchText(QStringLiteral("w"));  // one search, from before the first change on
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.step);
+    s.change();
+    EXPECT_EQ(found(QStringLiteral("writ")), s.byName);
+    EXPECT_EQ(found(QStringLiteral("quill")), s.byFallback);
+    QuilletsSearchController fresh(db_, center_);
+    fresh.setSearchText(QStringLiteral("writ"));
+    EXPECT_EQ(fresh.results().size(), std::size_t(s.byName.size())) << "a fresh search agrees";
+  }
+}
+
 TEST_F(QuilletsSearchControllerTest, DeletedNotesAreNeverHandedOut) {
   const auto q = note(QStringLiteral("com.apple.TextEdit"), QStringLiteral("/home/ann/plan.txt"));
   note(QStringLiteral("com.apple.TextEdit"), QStringLiteral("/home/ann/plan b.txt"));

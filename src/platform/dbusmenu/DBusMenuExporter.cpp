@@ -4,6 +4,7 @@
 #include <QActionEvent>
 #include <QDBusContext>
 #include <QDBusError>
+#include <QDBusMessage>
 #include <QGuiApplication>
 #include <QMenu>
 
@@ -11,6 +12,34 @@
 #include "platform/log/Logger.h"
 
 namespace quillet {
+
+namespace {
+
+// Each id once, in the order first asked for.
+QList<int> distinct(const QList<int>& ids) {
+  QList<int> out;
+  QSet<int> seen;
+  for (int id : ids) {
+    if (seen.contains(id)) continue;
+    seen.insert(id);
+    out << id;
+  }
+  return out;
+}
+
+// Near enough to what the item takes in the marshalled answer to keep that far inside the bus's
+// message limit: the text and image data dominate, the rest is a few bytes an entry.
+qsizetype approximateSize(const DBusMenuItem& item) {
+  qsizetype bytes = 16;
+  for (auto it = item.properties.constBegin(); it != item.properties.constEnd(); ++it) {
+    bytes += 16 + it.key().size();
+    if (it.value().typeId() == QMetaType::QByteArray) bytes += it.value().toByteArray().size();
+    if (it.value().typeId() == QMetaType::QString) bytes += it.value().toString().toUtf8().size();
+  }
+  return bytes;
+}
+
+}  // namespace
 
 // The object that the bus sees: the interface's methods, properties and signals, each passed on to
 // the exporter. Errors go back to the caller as D-Bus errors.
@@ -47,7 +76,10 @@ class DBusMenuInterface : public QObject, protected QDBusContext {
   }
 
   QList<quillet::DBusMenuItem> GetGroupProperties(const QList<int>& ids, const QStringList& propertyNames) {
-    return exporter_.groupProperties(ids, propertyNames);
+    if (refusedAsTooLong(ids.size(), "ids")) return {};
+    if (auto items = exporter_.groupProperties(ids, propertyNames)) return std::move(*items);
+    refuse(QStringLiteral("the answer would pass %1 bytes").arg(DBusMenuExporter::kMaxReplyBytes));
+    return {};
   }
 
   QDBusVariant GetProperty(int id, const QString& name) {
@@ -67,11 +99,16 @@ class DBusMenuInterface : public QObject, protected QDBusContext {
   }
 
   QList<int> EventGroup(const QList<quillet::DBusMenuEvent>& events) {
+    if (refusedAsTooLong(events.size(), "events")) return {};
     QList<int> idErrors;
+    QSet<std::pair<int, QString>> seen;
     for (const DBusMenuEvent& e : events) {
+      const std::pair<int, QString> key{e.id, e.eventId};
+      if (seen.contains(key)) continue;
+      seen.insert(key);
       if (!exporter_.event(e.id, e.eventId)) idErrors << e.id;
     }
-    if (!events.isEmpty() && idErrors.size() == events.size()) {
+    if (!seen.isEmpty() && idErrors.size() == seen.size()) {
       sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("none of the items is known"));
     }
     return idErrors;
@@ -84,15 +121,17 @@ class DBusMenuInterface : public QObject, protected QDBusContext {
   }
 
   QList<int> AboutToShowGroup(const QList<int>& ids, QList<int>& idErrors) {
+    if (refusedAsTooLong(ids.size(), "ids")) return {};
+    const QList<int> wanted = distinct(ids);
     QList<int> updatesNeeded;
-    for (int id : ids) {
+    for (int id : wanted) {
       if (auto needUpdate = exporter_.aboutToShow(id)) {
         if (*needUpdate) updatesNeeded << id;
       } else {
         idErrors << id;
       }
     }
-    if (!ids.isEmpty() && idErrors.size() == ids.size()) {
+    if (!wanted.isEmpty() && idErrors.size() == wanted.size()) {
       sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("none of the items is known"));
     }
     return updatesNeeded;
@@ -107,6 +146,21 @@ class DBusMenuInterface : public QObject, protected QDBusContext {
   void unknownId(int id) {
     QLOG_DEBUG("menu request for unknown item {}", id);
     sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("unknown item %1").arg(id));
+  }
+
+  // The caller picks the length of a group; past the bound the whole request is refused, before
+  // any of it is served.
+  bool refusedAsTooLong(qsizetype count, const char* what) {
+    if (count <= DBusMenuExporter::kMaxGroupSize) return false;
+    refuse(QStringLiteral("%1 %2 in one request, more than %3")
+               .arg(count)
+               .arg(QLatin1String(what))
+               .arg(DBusMenuExporter::kMaxGroupSize));
+    return true;
+  }
+  void refuse(const QString& why) {
+    QLOG_INFO("refused a menu request from {}: {}", message().service(), why);
+    sendErrorReply(QDBusError::LimitsExceeded, why);
   }
 
   DBusMenuExporter& exporter_;
@@ -235,16 +289,23 @@ std::optional<DBusMenuLayoutItem> DBusMenuExporter::layout(int parentId, int rec
   return layoutOf(parentId, recursionDepth, propertyNames);
 }
 
-QList<DBusMenuItem> DBusMenuExporter::groupProperties(const QList<int>& ids, const QStringList& propertyNames) {
+std::optional<QList<DBusMenuItem>> DBusMenuExporter::groupProperties(const QList<int>& ids,
+                                                                     const QStringList& propertyNames) {
   QList<DBusMenuItem> out;
+  QHash<int, QVariantMap> read;
+  qsizetype replyBytes = 0;
   // An empty list asks for every item the client may know.
-  const QList<int> wanted = ids.isEmpty() ? actions_.keys() : ids;
-  for (int id : wanted) {
+  for (int id : ids.isEmpty() ? actions_.keys() : distinct(ids)) {
     if (!hasItem(id)) continue;
     const QVariantMap properties = propertiesOf(id);
-    if (id != 0) told_.insert(id, properties);
-    out << DBusMenuItem{id, DBusMenuItemProperties::only(properties, propertyNames)};
+    DBusMenuItem item{id, DBusMenuItemProperties::only(properties, propertyNames)};
+    replyBytes += approximateSize(item);
+    if (replyBytes > kMaxReplyBytes) return std::nullopt;
+    if (id != 0) read.insert(id, properties);
+    out << std::move(item);
   }
+  // Only an answer that goes out tells the client anything.
+  told_.insert(read);
   return out;
 }
 
@@ -256,20 +317,46 @@ std::optional<QVariant> DBusMenuExporter::property(int id, const QString& name) 
   return std::nullopt;
 }
 
+bool DBusMenuExporter::reachable(const QAction& action, int depth) const {
+  // A menu holding an entry of a menu above it would loop; no real menu nests this deep.
+  constexpr int kMaxDepth = 32;
+  if (depth > kMaxDepth || !action.isEnabled() || !action.isVisible()) return false;
+  for (QObject* shownIn : action.associatedObjects()) {
+    const auto holder = watchedMenus_.constFind(shownIn);
+    if (holder == watchedMenus_.constEnd()) continue;
+    if (*holder == 0) return true;
+    const QAction* opener = actionFor(*holder);
+    if (opener && opener->menu() == shownIn && reachable(*opener, depth + 1)) return true;
+  }
+  return false;
+}
+
 bool DBusMenuExporter::event(int id, const QString& eventId) {
   if (!hasItem(id)) return false;
+  QAction* action = actionFor(id);
+  // The other side sees the states too, but only what the user could reach in the menu is theirs
+  // to use.
+  if (action && !reachable(*action)) {
+    QLOG_DEBUG("menu event {} on item {}, which cannot be reached now", eventId, id);
+    return true;
+  }
   if (eventId == QLatin1String("opened")) {
     aboutToShow(id);
     return true;
   }
   if (eventId != QLatin1String("clicked")) return true;  // hovered, closed: nothing to do here
-  QAction* action = actionFor(id);
-  if (!action || action->isSeparator() || action->menu() || !action->isEnabled() || !action->isVisible()) {
-    QLOG_DEBUG("a click on menu item {} that cannot be chosen now", id);
+  if (!action || action->isSeparator() || action->menu()) {
+    QLOG_DEBUG("a click on menu item {} that cannot be chosen", id);
     return true;
   }
+  // Clicks that pile up before the entry runs are one click: a flood must not start a program each.
+  if (pendingClicks_.contains(id)) return true;
+  pendingClicks_.insert(id);
   // After the reply: what the action opens (a window, a question) must not hold up the caller.
-  QTimer::singleShot(0, action, [action] { action->trigger(); });
+  QTimer::singleShot(0, this, [this, id, target = QPointer<QAction>(action)] {
+    pendingClicks_.remove(id);
+    if (target) target->trigger();
+  });
   return true;
 }
 

@@ -31,6 +31,10 @@ class DBusMenuExporter : public QObject {
   Q_OBJECT
  public:
   static constexpr const char* kInterface = "com.canonical.dbusmenu";
+  // Requests past these are refused with an error: no menu comes near them, and serving one would
+  // hold up every other caller or build a reply the bus drops the connection for.
+  static constexpr qsizetype kMaxGroupSize = 4096;          // ids or events in one request
+  static constexpr qsizetype kMaxReplyBytes = 1024 * 1024;  // properties in one group answer
 
   DBusMenuExporter(QMenu& menu, QString objectPath, QDBusConnection connection = QDBusConnection::sessionBus());
   ~DBusMenuExporter() override;
@@ -44,10 +48,13 @@ class DBusMenuExporter : public QObject {
   // The interface's operations; an unknown id gives an empty result.
   uint revision() const { return revision_; }
   std::optional<DBusMenuLayoutItem> layout(int parentId, int recursionDepth, const QStringList& propertyNames);
-  QList<DBusMenuItem> groupProperties(const QList<int>& ids, const QStringList& propertyNames);
+  // Each known id once, unknown ones left out; nothing when the answer would pass kMaxReplyBytes.
+  std::optional<QList<DBusMenuItem>> groupProperties(const QList<int>& ids, const QStringList& propertyNames);
   std::optional<QVariant> property(int id, const QString& name);
-  // "clicked" triggers the entry once the caller has its answer; "opened" and AboutToShow let
-  // the submenu refresh itself. False for an unknown id.
+  // "clicked" triggers the entry once the caller has its answer, and only once however often it
+  // comes before then; "opened" and AboutToShow let the submenu refresh itself. An event counts
+  // only on an entry the user could reach: it and every menu above it enabled and shown. False for
+  // an unknown id.
   bool event(int id, const QString& eventId);
   // Whether the layout changed while the submenu prepared itself; empty for an unknown id.
   std::optional<bool> aboutToShow(int id);
@@ -72,6 +79,7 @@ class DBusMenuExporter : public QObject {
   void adopt(QMenu* submenu, int parentId);
   void forget(QObject* action);
   QMenu* menuOf(int id) const;
+  bool reachable(const QAction& action, int depth = 0) const;
   QVariantMap propertiesOf(int id) const;
   DBusMenuLayoutItem layoutOf(int id, int depth, const QStringList& names);
   void layoutChanged(int parentId);
@@ -92,6 +100,7 @@ class DBusMenuExporter : public QObject {
   QHash<int, QVariantMap> told_;             // the properties each entry last had
   QSet<int> changedItems_;
   QSet<int> changedLayouts_;
+  QSet<int> pendingClicks_;  // entries whose trigger is queued
   QTimer flushTimer_;
 };
 

@@ -161,7 +161,12 @@ std::optional<QString> ApplicationRegistry::desktopFilePath(const QString& id) c
 
 ApplicationRegistry::FolderStamp ApplicationRegistry::stampOf(const QString& path) { return {path, FileStamp::of(path)}; }
 
-const std::vector<DesktopEntry>& ApplicationRegistry::allEntries() const {
+std::uint64_t ApplicationRegistry::foldersVersion() const {
+  currentScan();
+  return scanVersion_;
+}
+
+const ApplicationRegistry::Scan& ApplicationRegistry::currentScan() const {
   const QStringList roots = folders();
   if (scan_ && scan_->settled) {
     // The scan stands while the same folders are there, none of them changed and no new one appeared.
@@ -169,7 +174,7 @@ const std::vector<DesktopEntry>& ApplicationRegistry::allEntries() const {
     for (std::size_t i = 0; current && i < scan_->stamps.size(); ++i) {
       current = stampOf(scan_->stamps[i].path) == scan_->stamps[i];
     }
-    if (current) return scan_->entries;
+    if (current) return *scan_;
   }
   Scan scan;
   scan.roots = roots;
@@ -192,7 +197,8 @@ const std::vector<DesktopEntry>& ApplicationRegistry::allEntries() const {
   // call only and the next one reads again.
   scan.settled = std::all_of(scan.stamps.begin(), scan.stamps.end(), [](const FolderStamp& s) { return s.stamp.isSettled(); });
   scan_ = std::move(scan);
-  return scan_->entries;
+  ++scanVersion_;
+  return *scan_;
 }
 
 std::optional<DesktopEntry> ApplicationRegistry::entryForStartupWMClass(const QString& wmClass) const {

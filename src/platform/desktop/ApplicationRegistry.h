@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <vector>
@@ -54,6 +55,11 @@ class ApplicationRegistry {
   // The icon an entry's Icon= names, or a null icon; also for a desktop file outside the folders.
   static QIcon iconOf(const DesktopEntry& entry);
 
+  // Moves on whenever the folders or their sub-folders have changed since the last look (an
+  // application installed, removed or replaced): what was made from the desktop files may be kept
+  // for as long as it stays the same.
+  std::uint64_t foldersVersion() const;
+
   // The folders read, in order of precedence.
   QStringList folders() const;
   // The id of the desktop file at `path`: below one of the folders its relative path with "/" as
@@ -87,10 +93,12 @@ class ApplicationRegistry {
     bool settled = false;  // no folder changed just before it was taken, so it may be kept
   };
   static FolderStamp stampOf(const QString& path);
-  const std::vector<DesktopEntry>& allEntries() const;
+  const Scan& currentScan() const;
+  const std::vector<DesktopEntry>& allEntries() const { return currentScan().entries; }
 
   QStringList folders_;
   mutable std::optional<Scan> scan_;
+  mutable std::uint64_t scanVersion_ = 0;  // counts the scans taken
   mutable QHash<QString, Known> known_;
 };
 

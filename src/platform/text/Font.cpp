@@ -16,6 +16,7 @@ struct Traits {
   QString family;
   bool bold = false;
   bool italic = false;
+  QString style;  // the installed face's style name under `family`; empty for the others
 };
 
 // The faces that files from a Mac name most often, which are rarely installed here: their names must
@@ -134,6 +135,17 @@ class FontConfig {
 
   bool hasFamily(const QString& family) { return postScriptName(family, false, false).has_value(); }
 
+  // The PostScript name of the installed face that `family` names with this style name.
+  std::optional<QString> postScriptNameOfStyle(const QString& family, const QString& style) {
+    std::lock_guard lock(mutex_);
+    const QString key = family + QLatin1Char('\n') + style;
+    if (auto it = styles_.constFind(key); it != styles_.constEnd()) return *it;
+    std::optional<QString> result = lookUpStyle(family, style);
+    if (styles_.size() >= kMaxCached) styles_.clear();
+    styles_.insert(key, result);
+    return result;
+  }
+
  private:
   FontConfig() : ready_(FcInit() == FcTrue) {}
 
@@ -143,12 +155,57 @@ class FontConfig {
     return QString::fromUtf8(reinterpret_cast<const char*>(value));
   }
 
+  // A face lists its families and style names side by side ("DejaVu Sans, DejaVu Sans Condensed" with
+  // "Condensed, Book"); a family without a style name of its own takes the first one.
+  static QString styleAt(FcPattern* font, int familyIndex) {
+    const QString style = string(font, FC_STYLE, familyIndex);
+    return style.isEmpty() ? string(font, FC_STYLE, 0) : style;
+  }
+
+  std::optional<QString> lookUpStyle(const QString& family, const QString& style) const {
+    if (!ready_ || family.isEmpty() || style.isEmpty()) return std::nullopt;
+    FcPattern* pattern = FcPatternCreate();
+    const QByteArray utf8 = family.toUtf8();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(utf8.constData()));
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_POSTSCRIPT_NAME, nullptr);
+    FcFontSet* set = FcFontList(nullptr, pattern, objects);
+    // The face whose style name stands beside this family wins over one that has the style name
+    // under another of its families; among equals the smallest name, so the answer is always the same.
+    std::optional<QString> result;
+    int resultRank = 2;
+    for (int i = 0; set && i < set->nfont; ++i) {
+      FcPattern* font = set->fonts[i];
+      const QString name = string(font, FC_POSTSCRIPT_NAME, 0);
+      if (name.isEmpty()) continue;
+      int rank = 2;
+      for (int f = 0; rank > 0; ++f) {
+        const QString candidate = string(font, FC_FAMILY, f);
+        if (candidate.isEmpty()) break;
+        if (candidate.compare(family, Qt::CaseInsensitive) != 0) continue;
+        if (styleAt(font, f).compare(style, Qt::CaseInsensitive) == 0) rank = 0;
+      }
+      for (int s = 0; rank > 1; ++s) {
+        const QString candidate = string(font, FC_STYLE, s);
+        if (candidate.isEmpty()) break;
+        if (candidate.compare(style, Qt::CaseInsensitive) == 0) rank = 1;
+      }
+      if (rank < resultRank || (rank == resultRank && rank < 2 && name < *result)) {
+        result = name;
+        resultRank = rank;
+      }
+    }
+    if (set) FcFontSetDestroy(set);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return result;
+  }
+
   std::optional<Traits> lookUpFace(const QString& postScriptName) const {
     if (!ready_ || postScriptName.isEmpty()) return std::nullopt;
     FcPattern* pattern = FcPatternCreate();
     const QByteArray utf8 = postScriptName.toUtf8();
     FcPatternAddString(pattern, FC_POSTSCRIPT_NAME, reinterpret_cast<const FcChar8*>(utf8.constData()));
-    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_WEIGHT, FC_SLANT, FC_POSTSCRIPT_NAME, nullptr);
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_WEIGHT, FC_SLANT, FC_POSTSCRIPT_NAME, nullptr);
     FcFontSet* set = FcFontList(nullptr, pattern, objects);
     std::optional<Traits> result;
     for (int i = 0; set && i < set->nfont && !result; ++i) {
@@ -157,17 +214,22 @@ class FontConfig {
       // A face may list several families ("DejaVu Sans", "DejaVu Sans Condensed"): take the most
       // specific one that the PostScript name spells out.
       QString family;
+      int familyIndex = 0;
       for (int f = 0;; ++f) {
         const QString candidate = string(font, FC_FAMILY, f);
         if (candidate.isEmpty()) break;
         const bool spelled = postScriptName.startsWith(compact(candidate), Qt::CaseInsensitive);
-        if (family.isEmpty() || (spelled && candidate.size() > family.size())) family = candidate;
+        if (family.isEmpty() || (spelled && candidate.size() > family.size())) {
+          family = candidate;
+          familyIndex = f;
+        }
       }
       int weight = FC_WEIGHT_REGULAR;
       int slant = FC_SLANT_ROMAN;
       FcPatternGetInteger(font, FC_WEIGHT, 0, &weight);
       FcPatternGetInteger(font, FC_SLANT, 0, &slant);
-      if (!family.isEmpty()) result = Traits{family, weight >= FC_WEIGHT_DEMIBOLD, slant != FC_SLANT_ROMAN};
+      if (!family.isEmpty())
+        result = Traits{family, weight >= FC_WEIGHT_DEMIBOLD, slant != FC_SLANT_ROMAN, styleAt(font, familyIndex)};
     }
     if (set) FcFontSetDestroy(set);
     FcObjectSetDestroy(objects);
@@ -208,7 +270,16 @@ class FontConfig {
   std::mutex mutex_;
   QHash<QString, std::optional<Traits>> faces_;
   QHash<QString, std::optional<QString>> names_;
+  QHash<QString, std::optional<QString>> styles_;
 };
+
+// The font database lists a family that several foundries make once per foundry, as "P052 [urw]";
+// fontconfig knows the family only by its name.
+QString withoutFoundry(const QString& family) {
+  if (!family.endsWith(QLatin1Char(']'))) return family;
+  const qsizetype open = family.lastIndexOf(QStringLiteral(" ["));
+  return open > 0 ? family.left(open) : family;
+}
 
 constexpr const char* kDefaultFamily = "Helvetica";
 
@@ -263,14 +334,47 @@ QFont Font::toQFont() const {
   f.setPointSizeF(pointSize > 0 ? pointSize : 12.0);
   f.setBold(bold);
   f.setItalic(italic);
+  // A face that the family and the two traits do not pick (a light or a condensed face) is asked for
+  // by its style name. Only then: a style name wins over the traits, which the editor changes.
+  if (const QString style = styleName();
+      !style.isEmpty() && FontConfig::instance().postScriptName(family, bold, italic) != postScriptName) {
+    f.setStyleName(style);
+  }
   return f;
 }
 
+QString Font::styleName() const {
+  const auto face = FontConfig::instance().face(postScriptName);
+  if (!face || face->bold != bold || face->italic != italic || face->family.compare(family, Qt::CaseInsensitive) != 0)
+    return {};
+  return face->style;
+}
+
 Font Font::fromQFont(const QFont& font) {
-  const QString family = font.family().isEmpty() ? QFontInfo(font).family() : font.family();
   double size = font.pointSizeF();
   if (size <= 0) size = QFontInfo(font).pointSizeF();
-  return withFamily(family, size > 0 ? size : 12.0, font.bold(), font.italic());
+  if (size <= 0) size = 12.0;
+  FontConfig& config = FontConfig::instance();
+  const QFontInfo drawn(font);
+  const QString family = withoutFoundry(font.family().isEmpty() ? drawn.family() : font.family());
+  const QString drawnFamily = withoutFoundry(drawn.family());
+  // The installed face itself, by the style name the font asks for or the face drawn has.
+  const auto faceOf = [&](const QString& installed, const QString& style) -> std::optional<Font> {
+    if (style.isEmpty() || !config.hasFamily(installed)) return std::nullopt;
+    const auto name = config.postScriptNameOfStyle(installed, style);
+    if (!name) return std::nullopt;
+    return named(*name, size);
+  };
+  if (config.hasFamily(family)) {
+    const QString style = !font.styleName().isEmpty() ? font.styleName()
+                          : drawnFamily.compare(family, Qt::CaseInsensitive) == 0 ? drawn.styleName()
+                                                                                   : QString();
+    if (auto face = faceOf(family, style)) return *face;
+  } else if (!knownPostScriptName(family, false, false)) {
+    // A generic family ("Sans Serif") stands for a face of another: that face is the font.
+    if (auto face = faceOf(drawnFamily, drawn.styleName())) return *face;
+  }
+  return withFamily(family, size, font.bold(), font.italic());
 }
 
 Font Font::withSize(double size) const {

@@ -37,7 +37,15 @@ struct Font {
   // usual Mac fonts that files name and that the font configuration stands in for.
   static bool isKnownName(const QString& name);
 
+  // The style name of the installed face that the PostScript name names under `family` ("Book",
+  // "ExtraLight"); empty for a font that is not installed or whose traits were changed apart from it.
+  QString styleName() const;
+  // The QFont names the installed face by its style name where the family and traits alone would
+  // give another face of the family.
   QFont toQFont() const;
+  // The installed face the QFont stands for, by its style name (or the face it is drawn in, for a
+  // generic family such as "Sans Serif"); a family the font database qualifies with its foundry
+  // ("P052 [urw]") is the family. Other fonts by family and traits.
   static Font fromQFont(const QFont& font);
 
   Font withSize(double size) const;

@@ -4,6 +4,7 @@
 #include <QDBusConnection>
 #include <QMenu>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "support/DBusMenuClient.h"
@@ -278,6 +279,104 @@ TEST_F(DBusMenuExporterBusTest, ASubmenuAboutToShowMayRebuildItself) {
   ASSERT_EQ(client->call("Event", {moreId, "opened", QVariant::fromValue(QDBusVariant(QVariant(0))), 0u}).type(),
             QDBusMessage::ReplyMessage);
   EXPECT_EQ(rebuilds, 3);
+}
+
+QList<DBusMenuEvent> copiesOf(int id, const QString& eventId, qsizetype count) {
+  return QList<DBusMenuEvent>(count, DBusMenuEvent{id, eventId, QDBusVariant(QVariant(0)), 0});
+}
+
+bool refusedAsTooLarge(const QDBusMessage& reply) {
+  return reply.type() == QDBusMessage::ErrorMessage && reply.errorName() == "org.freedesktop.DBus.Error.LimitsExceeded";
+}
+
+TEST_F(DBusMenuExporterBusTest, AGroupOfPropertiesAnswersEachItemOnceAndIsRefusedPastItsBounds) {
+  const int wrapId = idOf("Wrap");
+  const auto copies = [](int id, qsizetype count) { return QVariant::fromValue(QList<int>(count, id)); };
+  const QDBusMessage most = client->call("GetGroupProperties", {copies(wrapId, DBusMenuExporter::kMaxGroupSize),
+                                                                QStringList{"label"}});
+  ASSERT_EQ(most.type(), QDBusMessage::ReplyMessage) << most.errorMessage().toStdString();
+  const auto items = qdbus_cast<QList<DBusMenuItem>>(most.arguments().at(0));
+  ASSERT_EQ(items.size(), 1) << "an id asked for again and again is answered once";
+  EXPECT_EQ(items[0].properties, (QVariantMap{{"label", "Wrap"}}));
+
+  test::LogCapture log;
+  EXPECT_TRUE(refusedAsTooLarge(client->call(
+      "GetGroupProperties", {copies(wrapId, DBusMenuExporter::kMaxGroupSize + 1), QStringList{"label"}})));
+  EXPECT_TRUE(log.contains("refused a menu request"));
+
+  // A few ids whose answer would be too large: refused too, while a smaller answer for them goes out.
+  QAction* huge = menu.addAction(QString(DBusMenuExporter::kMaxReplyBytes + 1, u'x'));
+  ASSERT_TRUE(client->layout(0, -1, {"type"}));
+  const QVariant hugeId = QVariant::fromValue(QList<int>{*exporter->idOf(huge)});
+  EXPECT_TRUE(refusedAsTooLarge(client->call("GetGroupProperties", {hugeId, QStringList()})));
+  EXPECT_TRUE(refusedAsTooLarge(client->call("GetGroupProperties", {QVariant::fromValue(QList<int>()), QStringList()})))
+      << "every item at once";
+  const QDBusMessage small = client->call("GetGroupProperties", {hugeId, QStringList{"enabled"}});
+  EXPECT_EQ(small.type(), QDBusMessage::ReplyMessage) << small.errorMessage().toStdString();
+  EXPECT_EQ(client->property(wrapId, "label"), QVariant("Wrap")) << "still on the bus and answering";
+}
+
+TEST_F(DBusMenuExporterBusTest, GroupsOfEventsServeEachOnceAndAreRefusedPastTheirBound) {
+  int prepared = 0;
+  QObject::connect(&more, &QMenu::aboutToShow, [&] { ++prepared; });
+  const int openId = idOf("_Open"), moreId = idOf("More");
+  const qsizetype most = DBusMenuExporter::kMaxGroupSize;
+
+  const QDBusMessage clicks = client->call("EventGroup", {QVariant::fromValue(copiesOf(openId, "clicked", most))});
+  ASSERT_EQ(clicks.type(), QDBusMessage::ReplyMessage) << clicks.errorMessage().toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !triggered.isEmpty(); }, 5000));
+  QTest::qWait(50);
+  EXPECT_EQ(triggered, QStringList{"&Open"}) << "one run however many clicks came before it";
+  EXPECT_TRUE(client->click(openId));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return triggered.size() == 2; }, 5000)) << "a later click runs it again";
+
+  const QDBusMessage opened = client->call("EventGroup", {QVariant::fromValue(copiesOf(moreId, "opened", most))});
+  ASSERT_EQ(opened.type(), QDBusMessage::ReplyMessage) << opened.errorMessage().toStdString();
+  EXPECT_EQ(prepared, 1);
+  const QDBusMessage shown = client->call("AboutToShowGroup", {QVariant::fromValue(QList<int>(most, moreId))});
+  ASSERT_EQ(shown.type(), QDBusMessage::ReplyMessage) << shown.errorMessage().toStdString();
+  EXPECT_EQ(prepared, 2);
+  EXPECT_TRUE(qdbus_cast<QList<int>>(shown.arguments().at(1)).isEmpty());
+
+  triggered.clear();
+  EXPECT_TRUE(refusedAsTooLarge(client->call("EventGroup", {QVariant::fromValue(copiesOf(openId, "clicked", most + 1))})));
+  EXPECT_TRUE(refusedAsTooLarge(client->call("AboutToShowGroup", {QVariant::fromValue(QList<int>(most + 1, moreId))})));
+  QTest::qWait(50);
+  EXPECT_TRUE(triggered.isEmpty()) << "a refused group serves none of its events";
+  EXPECT_EQ(prepared, 2);
+}
+
+TEST_F(DBusMenuExporterBusTest, AnEventCountsOnlyOnAnEntryTheUserCouldReach) {
+  int prepared = 0;
+  QObject::connect(&more, &QMenu::aboutToShow, [&] { ++prepared; });
+  const int firstId = idOf("First"), moreId = idOf("More");
+  QAction* opener = more.menuAction();
+  const struct {
+    const char* why;
+    std::function<void()> make, undo;
+  } unreachable[] = {
+      {"its submenu is disabled", [&] { opener->setEnabled(false); }, [&] { opener->setEnabled(true); }},
+      {"its submenu is hidden", [&] { opener->setVisible(false); }, [&] { opener->setVisible(true); }},
+      {"it was taken out of its menu", [&] { more.removeAction(first); }, [&] { more.insertAction(nullptr, first); }},
+  };
+  for (const auto& row : unreachable) {
+    SCOPED_TRACE(row.why);
+    row.make();
+    EXPECT_TRUE(client->click(firstId));
+    const QDBusMessage group = client->call("EventGroup", {QVariant::fromValue(copiesOf(firstId, "clicked", 1))});
+    EXPECT_EQ(group.type(), QDBusMessage::ReplyMessage) << "a known item, not an error";
+    QTest::qWait(50);
+    EXPECT_TRUE(triggered.isEmpty()) << triggered.join(", ").toStdString();
+    row.undo();
+  }
+  opener->setEnabled(false);
+  EXPECT_EQ(client->call("Event", {moreId, "opened", QVariant::fromValue(QDBusVariant(QVariant(0))), 0u}).type(),
+            QDBusMessage::ReplyMessage);
+  EXPECT_EQ(prepared, 0) << "a disabled submenu is not opened";
+  opener->setEnabled(true);
+
+  EXPECT_TRUE(client->click(firstId));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return triggered == QStringList{"First"}; }, 5000)) << "reachable again";
 }
 
 TEST(DBusMenuExporterTest, WithoutABusLogsAndStillAnswersInProcess) {

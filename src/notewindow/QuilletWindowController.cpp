@@ -50,6 +50,7 @@ void QuilletWindowController::registerForNotifications() {
   on(GlobalEventTracker::Notifications::GlobalMouseClick, &QuilletWindowController::handleGlobalClick);
   on(PreferencesManager::Notifications::AttachedChanged, &QuilletWindowController::handleAttached);
   on(StatusItemController::Notifications::StatusItemClicked, &QuilletWindowController::handleStatusItemClick);
+  on(StatusItemController::Notifications::StatusItemDidMove, &QuilletWindowController::handleStatusItemDidMove);
   on(Notifications::ShowHideShortcutFired, &QuilletWindowController::handleShowHide);
   on(QuilletWindowContentView::Notifications::MouseEntered, &QuilletWindowController::handleMouseEntered);
   on(QuilletWindowContentView::Notifications::MouseExited, &QuilletWindowController::handleMouseExited);
@@ -135,6 +136,10 @@ void QuilletWindowController::handleGlobalClick() {
 }
 
 void QuilletWindowController::handleStatusItemClick() { toggleWindowVisibility(); }
+
+void QuilletWindowController::handleStatusItemDidMove() {
+  if (window_.attached()) window_.positionWindow();
+}
 
 void QuilletWindowController::handleShowHide() {
   toggleWindowVisibility();

@@ -67,6 +67,8 @@ class QuilletWindowController {
   void handleAttached();
   void handleGlobalClick();
   void handleStatusItemClick();
+  // The status item is somewhere else now: an attached window hangs under it again.
+  void handleStatusItemDidMove();
   void handleShowHide();
   void handleMouseEntered();
   void handleMouseExited();

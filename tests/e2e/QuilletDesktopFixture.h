@@ -40,8 +40,16 @@ class QuilletDesktopFixture : public ::testing::Test {
     session_ = std::make_unique<test::XvfbSession>();
     if (!session_->isRunning()) GTEST_SKIP() << session_->skipReason().toStdString();
     test::makePrivateFolders(scratch_.path());
-    session_->start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "22",
-                               "--SetDockType", "true", "--expand", "false"});
+    startTray("right");
+  }
+  // trayer's panel at the top edge, aligned "left", "center" or "right"; a panel already there goes.
+  void startTray(const QString& align) {
+    if (tray_) {
+      tray_->kill();
+      tray_->waitForFinished(3000);
+    }
+    tray_ = session_->start("trayer", {"--edge", "top", "--align", align, "--widthtype", "request", "--height", "22",
+                                       "--SetDockType", "true", "--expand", "false"});
   }
   void TearDown() override {
     stopQuillet();
@@ -222,6 +230,7 @@ class QuilletDesktopFixture : public ::testing::Test {
   std::unique_ptr<QProcess> bus_;
   QString busAddress_;
   std::unique_ptr<test::XvfbSession> session_;
+  QProcess* tray_ = nullptr;  // owned by the session
   QTemporaryDir scratch_;
   std::vector<std::unique_ptr<QProcess>> apps_;
 };

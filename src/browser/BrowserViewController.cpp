@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "browser/CustomTabViewController.h"
+#include "platform/appkit/TextField.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "store/SearchController.h"
 #include "widgets/SegmentedControl.h"
@@ -19,7 +20,7 @@ BrowserViewController::BrowserViewController(const BrowserTabsFactory& makeTabs,
       center_(center),
       segControl_(new SegmentedControl({QStringLiteral("&Notes"), QStringLiteral("&Tasks"), QStringLiteral("&Quillets")},
                                        this)),
-      searchField_(new QLineEdit(this)),
+      searchField_(new TextField(this)),
       tabController_(new CustomTabViewController(this)) {
   setAutoFillBackground(true);
   QPalette white = palette();
@@ -28,6 +29,8 @@ BrowserViewController::BrowserViewController(const BrowserTabsFactory& makeTabs,
 
   searchField_->setPlaceholderText(QStringLiteral("Search"));
   searchField_->setClearButtonEnabled(true);  // the field's cancel button
+  // Empty, the field would ask for no more than its empty text: it keeps a line edit's usual width.
+  searchField_->setMinimumWidth(searchField_->QLineEdit::sizeHint().width());
   searchField_->setMaximumWidth(220);
   // Typing and the clear button report through textEdited; Return is an action of its own.
   connect(searchField_, &QLineEdit::textEdited, this, &BrowserViewController::searchFieldGotText);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QColor>
+#include <QPointF>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 namespace quillet {
@@ -11,7 +13,21 @@ namespace quillet {
 class PopoverArrowView : public QWidget {
   Q_OBJECT
  public:
+  // The soft shadow the triangle casts around itself (offset in pixels, y down).
+  struct Shadow {
+    QPointF offset;
+    double blurRadius = 0;
+    QColor color;
+    bool operator==(const Shadow&) const = default;
+  };
+  // The shadow to draw: only where a compositing manager runs, since without one the translucent
+  // pixels of a shadow show as black (the window itself has no shadow there either).
+  static std::optional<Shadow> shadowFor(bool compositingManagerRuns);
+
   explicit PopoverArrowView(QWidget* parent = nullptr);
+
+  // Asked at every paint whether a compositing manager runs; the desktop's, unless set.
+  void setCompositingProbe(std::function<bool()> probe);
 
   bool shouldUseAlternateColor() const { return shouldUseAlternateColor_; }
   void setShouldUseAlternateColor(bool value);
@@ -37,6 +53,7 @@ class PopoverArrowView : public QWidget {
   std::optional<QColor> color_;
   std::optional<QColor> alternateColor_;
   std::optional<double> tipX_;
+  std::function<bool()> compositingRuns_;
 };
 
 }  // namespace quillet

@@ -49,6 +49,7 @@ void QuilletWindowController::registerForNotifications() {
   on(GlobalEventTracker::Notifications::GlobalMouseClick, &QuilletWindowController::handleGlobalClick);
   on(PreferencesManager::Notifications::AttachedChanged, &QuilletWindowController::handleAttached);
   on(Notifications::StatusItemClicked, &QuilletWindowController::handleStatusItemClick);
+  on(Notifications::StatusItemDidMove, &QuilletWindowController::handleStatusItemDidMove);
   on(Notifications::ShowHideShortcutFired, &QuilletWindowController::handleShowHide);
   on(QuilletWindowContentView::Notifications::MouseEntered, &QuilletWindowController::handleMouseEntered);
   on(QuilletWindowContentView::Notifications::MouseExited, &QuilletWindowController::handleMouseExited);
@@ -134,6 +135,10 @@ void QuilletWindowController::handleGlobalClick() {
 }
 
 void QuilletWindowController::handleStatusItemClick() { toggleWindowVisibility(); }
+
+void QuilletWindowController::handleStatusItemDidMove() {
+  if (window_.attached()) window_.positionWindow();
+}
 
 void QuilletWindowController::handleShowHide() {
   toggleWindowVisibility();

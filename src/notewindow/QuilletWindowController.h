@@ -37,6 +37,8 @@ class QuilletWindowController {
     static constexpr const char* FirstResponderRequest = "FirstResponderRequest";
     // Posted by the status item at a left click.
     static constexpr const char* StatusItemClicked = "StatusItemClicked";
+    // Posted by the status item when the panel moved it.
+    static constexpr const char* StatusItemDidMove = "StatusItemDidMove";
   };
 
   struct Collaborators {
@@ -71,6 +73,8 @@ class QuilletWindowController {
   void handleAttached();
   void handleGlobalClick();
   void handleStatusItemClick();
+  // The status item is somewhere else now: an attached window hangs under it again.
+  void handleStatusItemDidMove();
   void handleShowHide();
   void handleMouseEntered();
   void handleMouseExited();

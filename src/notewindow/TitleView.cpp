@@ -5,6 +5,7 @@
 
 #include "context/ContextObserver.h"
 #include "notewindow/ThemeManager.h"
+#include "platform/appkit/TextField.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "store/AppIconProvider.h"
 #include "store/AppNameProvider.h"
@@ -140,7 +141,7 @@ TitleView::Frames TitleView::frames(QSize size, int noteWidth, int titleWidth, N
 void TitleView::updateConstraints() {
   if (!parentWidget()) return;
   const QFontMetrics metrics(titleLabel_->font());
-  const int textWidth = metrics.horizontalAdvance(title_) + 2 * titleLabel_->margin() + 4;
+  const int textWidth = TextField::intrinsicContentSize(titleLabel_->font(), title_).width() + 2 * titleLabel_->margin();
   const Frames f = frames(size(), parentWidget()->width(), textWidth, mode_);
   modeButton_->setGeometry(f.modeButton);
   iconImageView_->setGeometry(f.icon);

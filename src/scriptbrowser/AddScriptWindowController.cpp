@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "context/ScriptManager.h"
+#include "platform/appkit/TextField.h"
 #include "platform/desktop/ApplicationRegistry.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/log/Logger.h"
@@ -48,7 +49,7 @@ AddScriptWindowController::AddScriptWindowController(NotificationCenter& center,
       promptLabel_(new QLabel(tr("Drop an application's desktop file on the well, or click the well to choose "
                                  "one. Add creates a retrieval script named after its id."),
                               this)),
-      bundleIDTextField_(new QLineEdit(this)),
+      bundleIDTextField_(new TextField(this)),
       cancelButton_(new QPushButton(tr("Cancel"), this)),
       addButton_(new QPushButton(tr("Add"), this)),
       appNameLabel_(new QLabel(this)),

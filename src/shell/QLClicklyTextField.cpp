@@ -5,7 +5,7 @@
 
 namespace quillet {
 
-QLClicklyTextField::QLClicklyTextField(QWidget* parent) : QLineEdit(parent) {
+QLClicklyTextField::QLClicklyTextField(QWidget* parent) : TextField(parent) {
   connect(this, &QLineEdit::textChanged, this, [this] { textDidChange(); });
 }
 
@@ -17,7 +17,7 @@ void QLClicklyTextField::setWraps(bool wraps) {
 QSize QLClicklyTextField::textSize() const { return QFontMetrics(font()).size(0, text()); }
 
 QSize QLClicklyTextField::sizeHint() const {
-  if (!wraps_) return QLineEdit::sizeHint();
+  if (!wraps_) return TextField::sizeHint();
   return textSize() + QSize(kWrappingPadding, kWrappingPadding);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QLineEdit>
+#include "platform/appkit/TextField.h"
 
 namespace quillet {
 
@@ -14,7 +14,7 @@ class QLClicklyTextFieldDelegate {
 
 // A text field that reports a click to its delegate instead of starting to edit: a click never
 // places a caret, and the first click into an inactive window counts.
-class QLClicklyTextField : public QLineEdit {
+class QLClicklyTextField : public TextField {
   Q_OBJECT
 
  public:
@@ -25,8 +25,8 @@ class QLClicklyTextField : public QLineEdit {
   QLClicklyTextFieldDelegate* qlDelegate() const { return qlDelegate_; }
   void setQlDelegate(QLClicklyTextFieldDelegate* delegate) { qlDelegate_ = delegate; }
 
-  // A wrapping field asks for room for its whole text; a field that does not wrap, for a line
-  // edit's usual size.
+  // A wrapping field asks for room for its whole text; a field that does not wrap, for what every
+  // text field asks.
   bool wraps() const { return wraps_; }
   void setWraps(bool wraps);
   QSize sizeHint() const override;

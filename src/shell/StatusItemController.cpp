@@ -21,6 +21,7 @@ StatusItemController::StatusItemController(std::unique_ptr<SettingsMenuControlle
       statusItem_(std::move(item)),
       center_(center) {
   statusItem_->setClickHandler([this](StatusItem::Click click) { clicked(click); });
+  statusItem_->setMoveHandler([this] { statusItemDidMove(); });
   statusItem_->setMenu(&menuController_->settingsMenu());
   updateImageForCurrentState();
   center_.addObserver(QLatin1String(Notifications::HasNoNote), this, [this](const Notification&) { handleHasNoNote(); });

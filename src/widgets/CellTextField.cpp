@@ -9,7 +9,7 @@
 
 namespace quillet {
 
-CellTextField::CellTextField(QWidget* parent) : QLineEdit(parent) {
+CellTextField::CellTextField(QWidget* parent) : TextField(parent) {
   setReadOnly(true);
   setFrame(false);
   setFocusPolicy(Qt::NoFocus);
@@ -155,11 +155,6 @@ void CellTextField::applyStrikethrough() {
 }
 void CellTextField::removeStrikethrough() {
   setFontFlag([](QFont& f) { f.setStrikeOut(false); });
-}
-
-QSize CellTextField::sizeHint() const {
-  const QFontMetrics metrics(font());
-  return QSize(metrics.horizontalAdvance(text()) + 10, metrics.height());
 }
 
 }  // namespace quillet

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QLineEdit>
 #include <QPoint>
 #include <functional>
 
+#include "platform/appkit/TextField.h"
 #include "platform/events/ClickCounter.h"
 
 namespace quillet {
@@ -17,8 +17,8 @@ class DeletableTableView;
 // cell refuses the text. Escape puts back the text it had before and ends the editing without
 // telling the cell: nothing was renamed.
 //
-// Only the browser's cells use it: other line edits of the application keep Qt's behaviour.
-class CellTextField : public QLineEdit {
+// Only the browser's cells use it; it asks for its size as every text field does.
+class CellTextField : public TextField {
   Q_OBJECT
 
  public:
@@ -47,10 +47,6 @@ class CellTextField : public QLineEdit {
   void removeBold();
   void applyStrikethrough();
   void removeStrikethrough();
-
-  // The text's width plus 10 pixels, by the text's own height.
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override { return sizeHint(); }
 
   // The table that shows this field's cell, if any.
   DeletableTableView* tableView() const;

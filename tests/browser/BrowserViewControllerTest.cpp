@@ -5,6 +5,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "platform/appkit/TextField.h"
+
 #include "NotesFixture.h"
 #include "browser/BrowserTabsFixture.h"
 #include "browser/CustomTabViewController.h"
@@ -49,6 +51,8 @@ TEST_F(BrowserViewControllerTest, LoadingBindsTheTabsAndShowsNotesFirst) {
   EXPECT_EQ(shown(browser), "notes");
   EXPECT_EQ(browser.segControl()->selectedSegment(), 0);
   EXPECT_EQ(fieldOfNotes, browser.searchField());
+  EXPECT_NE(qobject_cast<TextField*>(browser.searchField()), nullptr) << "sized as every text field";
+  EXPECT_GE(browser.searchField()->minimumWidth(), 100) << "an empty search field keeps its width";
   EXPECT_EQ(events, QStringList({"SelectedTabChanged 0", "notes takes the field", "notes takes the field"}));
   EXPECT_EQ(notesSearch.refreshes + tasksSearch.refreshes + quilletsSearch.refreshes, 0) << "an empty field searches nothing";
 }

@@ -61,6 +61,19 @@ class NoteWindowDesktopTest : public QuilletDesktopFixture {
   }
 };
 
+// Across the note window's image, the middle of its arrow (transparent shows black); none without one.
+std::optional<int> arrowTipOf(const QImage& note) {
+  const int row = int(WindowGeometry::kArrowStripHeight) / 2;
+  int arrowLeft = -1, arrowRight = -1;
+  for (int x = 0; x < note.width(); ++x) {
+    if (qGray(note.pixel(x, row)) <= 16) continue;
+    if (arrowLeft < 0) arrowLeft = x;
+    arrowRight = x;
+  }
+  if (arrowLeft < 0) return std::nullopt;
+  return (arrowLeft + arrowRight) / 2;
+}
+
 // Pixels of `a` and `b` (same size) whose colours are further apart than `tolerance` in a channel.
 int differingPixels(const QImage& a, const QImage& b, int tolerance) {
   int count = 0;
@@ -347,9 +360,10 @@ TEST_F(NoteWindowDesktopTest, AnAttachedNoteAtTheScreensEdgeKeepsItsCorners) {
   ASSERT_TRUE(test::spinUntil([&] { return log().contains("installing"); })) << log().toStdString();
   ASSERT_TRUE(test::spinUntil([&] { return trayHoldsAnIcon(); })) << "trayer never took the status icon in";
   ASSERT_TRUE(showNoteWindowWithFocus()) << log().toStdString();
-  const auto frame = geometryOf(visibleNoteWindow());
-  ASSERT_TRUE(frame);
-  ASSERT_EQ(frame->right(), 1279) << "flush with the screen's right edge, under trayer's icon";
+  std::optional<QRect> frame;
+  // The note follows the icon to where the panel finally puts it.
+  ASSERT_TRUE(test::spinUntil([&] { return (frame = geometryOf(visibleNoteWindow())) && frame->right() == 1279; }))
+      << "not flush with the screen's right edge, under trayer's icon: " << frame.value_or(QRect()).right();
   xdotool({"mousemove", "5", "795"});
   const QImage note = settledScreen().copy(*frame);
   // Around each top corner: the last rows of the arrow strip and the first of the note's body.
@@ -358,14 +372,35 @@ TEST_F(NoteWindowDesktopTest, AnAttachedNoteAtTheScreensEdgeKeepsItsCorners) {
   const QImage right = note.copy(frame->width() - 8, strip - 6, 8, 12).mirrored(true, false);
   EXPECT_LT(differingPixels(left, right, 24), 3) << "the right corner is cut off";
   // The arrow stands in the icon's width: it still points at it.
-  int arrowLeft = -1, arrowRight = -1;
-  for (int x = 0; x < note.width(); ++x) {
-    if (qGray(note.pixel(x, strip / 2)) <= 16) continue;  // transparent shows black
-    if (arrowLeft < 0) arrowLeft = x;
-    arrowRight = x;
-  }
-  const int tip = frame->x() + (arrowLeft + arrowRight) / 2;
-  EXPECT_GT(tip, 1280 - 24) << "the arrow left the icon";
+  const auto tip = arrowTipOf(note);
+  ASSERT_TRUE(tip) << "no arrow";
+  EXPECT_GT(frame->x() + *tip, 1280 - 24) << "the arrow left the icon";
+}
+
+// The panel goes to the other end of the screen: the note shown under its icon follows it there,
+// its arrow pointing into the icon again, without a click.
+TEST_F(NoteWindowDesktopTest, AnAttachedNoteFollowsItsIconWhenThePanelMoves) {
+  if (QStandardPaths::findExecutable("import").isEmpty()) GTEST_SKIP() << "imagemagick's import is not installed";
+  startQuillet();
+  ASSERT_TRUE(test::spinUntil([&] { return log().contains("installing"); })) << log().toStdString();
+  ASSERT_TRUE(test::spinUntil([&] { return trayHoldsAnIcon(); })) << "trayer never took the status icon in";
+  ASSERT_TRUE(showNoteWindowWithFocus()) << log().toStdString();
+  const QByteArray note = visibleNoteWindow();
+  ASSERT_TRUE(test::spinUntil([&] { return geometryOf(note).value_or(QRect()).left() > 640; }))
+      << "not under the icon at the top right";
+
+  startTray("left");
+  std::optional<QRect> panel;
+  ASSERT_TRUE(test::spinUntil([&] { return (panel = trayPanel()) && panel->width() >= 16 && panel->right() < 640; }, 20000))
+      << "the new panel never took the status icon in";
+  std::optional<QRect> frame;
+  ASSERT_TRUE(test::spinUntil([&] { return (frame = geometryOf(note)) && frame->right() < 640; }, 20000))
+      << "the note stayed at " << geometryOf(note).value_or(QRect()).x() << "\n" << log().toStdString();
+  EXPECT_EQ(visibleNoteWindow(), note) << "still shown";
+  xdotool({"mousemove", "1275", "795"});
+  const auto tip = arrowTipOf(settledScreen().copy(*frame));
+  ASSERT_TRUE(tip) << "no arrow";
+  EXPECT_LE(std::abs(frame->x() + *tip - panel->center().x()), 11) << "the arrow points beside the icon";
 }
 
 // A double click on the top strip of a free-standing note collapses it to that strip: its bar

@@ -41,8 +41,16 @@ class QuilletDesktopFixture : public ::testing::Test {
     if (!session_->isRunning()) GTEST_SKIP() << session_->skipReason().toStdString();
     test::makePrivateFolders(scratch_.path());
     // As a desktop's panel does, it keeps its strip of the screen out of the work area.
-    session_->start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "22",
-                               "--SetDockType", "true", "--SetPartialStrut", "true", "--expand", "false"});
+    startTray("right");
+  }
+  // trayer's panel at the top edge, aligned "left", "center" or "right"; a panel already there goes.
+  void startTray(const QString& align) {
+    if (tray_) {
+      tray_->kill();
+      tray_->waitForFinished(3000);
+    }
+    tray_ = session_->start("trayer", {"--edge", "top", "--align", align, "--widthtype", "request", "--height", "22",
+                                       "--SetDockType", "true", "--SetPartialStrut", "true", "--expand", "false"});
   }
   void TearDown() override {
     stopQuillet();
@@ -239,6 +247,7 @@ class QuilletDesktopFixture : public ::testing::Test {
   std::unique_ptr<QProcess> bus_;
   QString busAddress_;
   std::unique_ptr<test::XvfbSession> session_;
+  QProcess* tray_ = nullptr;  // owned by the session
   QTemporaryDir scratch_;
   std::vector<std::unique_ptr<QProcess>> apps_;
 };

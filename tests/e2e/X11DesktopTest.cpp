@@ -11,6 +11,7 @@
 #include "context/ContextHarness.h"
 #include "e2e/XvfbSession.h"
 #include "platform/scripting/ProcessScriptRunner.h"
+#include "platform/x11/CompositingManager.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11FrontmostAppSource.h"
 #include "platform/x11/X11GlobalEventSource.h"
@@ -272,6 +273,25 @@ TEST_F(X11DesktopTest, AGrabbedHotKeyFiresAndACollisionIsLogged) {
   // Released, the chord is free for the other program.
   grabber.ungrab(*id);
   EXPECT_TRUE(otherGrabber.grab(Qt::CTRL | Qt::ALT | Qt::Key_N, [] {}));
+}
+
+// openbox composites nothing; a program that takes the compositing manager's selection is one.
+TEST_F(X11DesktopTest, ACompositingManagerIsSeenWhileOneHoldsItsSelection) {
+  EXPECT_FALSE(CompositingManager::runsOn(*connection_));
+
+  auto manager = X11Connection::open(session_->display().toLocal8Bit());
+  ASSERT_TRUE(manager);
+  xcb_connection_t* c = manager->xcb();
+  const xcb_window_t window = xcb_generate_id(c);
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, window, manager->root(), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                    XCB_COPY_FROM_PARENT, 0, nullptr);
+  const std::string selection = "_NET_WM_CM_S" + std::to_string(manager->screenNumber());
+  xcb_set_selection_owner(c, window, manager->atom(selection.c_str()), XCB_CURRENT_TIME);
+  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));  // the request has arrived
+  EXPECT_TRUE(CompositingManager::runsOn(*connection_));
+
+  manager.reset();  // its window, and with it the selection, goes with its connection
+  EXPECT_TRUE(test::spinUntil([&] { return !CompositingManager::runsOn(*connection_); }));
 }
 
 }  // namespace

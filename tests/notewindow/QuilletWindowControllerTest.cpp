@@ -29,6 +29,26 @@ TEST_F(QuilletWindowControllerTest, TheFirstToggleOfADetachedWindowWithNoStoredP
   EXPECT_EQ(window->frame().topLeft(), QPointF(86, 22));
 }
 
+TEST_F(QuilletWindowControllerTest, AnAttachedWindowFollowsTheStatusItemWhenItMoves) {
+  h.center.post("StatusItemClicked");
+  ASSERT_TRUE(window->isVisible());
+  ASSERT_EQ(window->frame(), QRectF(886, 22, 250, 250));
+  auto* arrow = content().popOverArrowView();
+  anchor = QRectF(300, 0, 22, 22);  // the panel re-laid its icons
+  h.center.post("StatusItemDidMove");
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->frame(), QRectF(186, 22, 250, 250));
+  ASSERT_TRUE(arrow->tipX());
+  EXPECT_DOUBLE_EQ(*arrow->tipX(), 311.0 - 186.0) << "the arrow points at the icon again";
+
+  // A free-standing window stays where the user put it.
+  h.preferences.setAttached(false);
+  const QRectF detached = window->frame();
+  anchor = QRectF(900, 0, 22, 22);
+  h.center.post("StatusItemDidMove");
+  EXPECT_EQ(window->frame(), detached);
+}
+
 TEST_F(QuilletWindowControllerTest, ADetachedWindowOpensWhereItWasAndOffScreenPlacesAreBroughtBack) {
   h.preferences.setAttached(false);
   const struct {

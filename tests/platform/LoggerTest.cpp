@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <mutex>
+#include <regex>
+#include <spdlog/sinks/base_sink.h>
+
+#include "platform/foundation/OperationQueue.h"
 #include "platform/foundation/Shared.h"
 #include "support/TestSupport.h"
 
@@ -39,6 +45,72 @@ TEST(Logger, TheSystemLogDestinationIsAddedOnce) {
   test::LogCapture log;
   QLOG_INFO("still captured");
   EXPECT_TRUE(log.contains("still captured"));
+}
+
+// Stands in for syslog: keeps the lines as the destination's own formatter writes them.
+class LineSink final : public spdlog::sinks::base_sink<std::mutex> {
+ public:
+  std::vector<std::string> lines() {
+    std::lock_guard lock(mutex_);
+    return lines_;
+  }
+
+ protected:
+  void sink_it_(const spdlog::details::log_msg& msg) override {
+    spdlog::memory_buf_t formatted;
+    formatter_->format(msg, formatted);
+    lines_.emplace_back(formatted.data(), formatted.size());
+    while (!lines_.back().empty() && lines_.back().back() == '\n') lines_.back().pop_back();
+  }
+  void flush_() override {}
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+class LogOnTheWorker final : public Operation {
+ public:
+  std::promise<int> line;
+  void main() override {
+    line.set_value(__LINE__ + 1);
+    QLOG_DEBUG("from the worker");
+  }
+};
+
+TEST(Logger, SystemLogLinesCarryDateThreadLevelFunctionFileAndLine) {
+  auto sink = std::make_shared<LineSink>();
+  Logger::addSystemLogDestination(sink);
+  EXPECT_EQ(Logger::destination("advancedLogger.systemDestination"), sink);
+
+  const int mainLine = __LINE__ + 1;
+  QLOG_DEBUG("from the main thread");
+  int workerLine = 0;
+  {
+    OperationQueue queue;
+    auto operation = std::make_shared<LogOnTheWorker>();
+    auto line = operation->line.get_future();
+    queue.addOperation(operation);
+    workerLine = line.get();
+  }  // joins the worker, so its line has been written
+  Logger::removeDestination(Logger::kSystemDestinationIdentifier);
+
+  const std::vector<std::string> lines = sink->lines();
+  ASSERT_EQ(lines.size(), 2u);
+  const struct {
+    std::string thread, text, function;
+    int line;
+  } expected[] = {
+      {"main", "from the main thread", "TestBody", mainLine},
+      {"operation-queue", "from the worker", "main", workerLine},
+  };
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(lines[i]);
+    const std::regex shape(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3} \[)" + expected[i].thread +
+                           R"(\] \[debug\] )" + expected[i].text + " \\(" + expected[i].function +
+                           ", LoggerTest\\.cpp:" + std::to_string(expected[i].line) + "\\)$");
+    EXPECT_TRUE(std::regex_match(lines[i], shape));
+    EXPECT_EQ(lines[i].find("advancedLogger"), std::string::npos);
+  }
 }
 
 struct Counter {

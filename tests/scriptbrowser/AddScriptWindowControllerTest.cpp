@@ -8,6 +8,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "platform/appkit/TextField.h"
 #include "scriptbrowser/AddScriptFixture.h"
 
 namespace quillet {
@@ -27,6 +28,7 @@ TEST(AddScriptWindowControllerTest, ADroppedApplicationFillsIdNameAndIconAndEnab
                                                         f.icon(Qt::red).toUtf8() + "\n");
   ASSERT_TRUE(f.dropFile(path));
   EXPECT_EQ(f.sheet.bundleIDTextField()->text(), "vendor-tool");
+  EXPECT_NE(qobject_cast<TextField*>(f.sheet.bundleIDTextField()), nullptr) << "sized as every text field";
   EXPECT_EQ(f.sheet.appNameLabel()->text(), "Tool Box");
   EXPECT_TRUE(f.sheet.addButton()->isEnabled());
   EXPECT_TRUE(f.sheet.messageLabel()->text().isEmpty());

@@ -3,6 +3,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "platform/appkit/TextField.h"
+
 namespace quillet {
 namespace {
 
@@ -35,7 +37,6 @@ TEST(QLClicklyTextFieldTest, AClickGoesToTheDelegateAndNeverPlacesACaret) {
 TEST(QLClicklyTextFieldTest, AWrappingFieldAsksForItsTextPlusTenPointsEachWay) {
   QLClicklyTextField field;
   field.setText(QStringLiteral("Helvetica 14.0 pt"));
-  const QSize base = field.sizeHint();
   field.setWraps(true);
   EXPECT_EQ(field.sizeHint(), field.textSize() + QSize(10, 10));
   // The layout hears of a longer text.
@@ -44,7 +45,9 @@ TEST(QLClicklyTextFieldTest, AWrappingFieldAsksForItsTextPlusTenPointsEachWay) {
   EXPECT_GT(field.sizeHint().width(), before.width());
   EXPECT_EQ(field.sizeHint(), field.textSize() + QSize(10, 10));
   field.setWraps(false);
-  EXPECT_EQ(field.sizeHint(), base) << "a field that does not wrap keeps a line edit's size";
+  TextField plain;
+  plain.setText(field.text());
+  EXPECT_EQ(field.sizeHint(), plain.sizeHint()) << "a field that does not wrap asks what every text field asks";
 }
 
 }  // namespace

@@ -77,6 +77,15 @@ TEST_F(StatusItemControllerTest, TheAnchorIsTheTrayThenThePointerThenTheScreenCo
   EXPECT_EQ(controller->anchorRect(), QRectF(1257, 1, 22, 22));
 }
 
+TEST_F(StatusItemControllerTest, AMoveOfTheItemIsAnnouncedAndTheAnchorFollowsIt) {
+  test::RecordingObserver moves(h.center, {"StatusItemDidMove"});
+  fake->moveTo(QRectF(1257, 1, 22, 22));
+  EXPECT_EQ(moves.names(), QStringList{"StatusItemDidMove"});
+  fake->moveTo(QRectF(3, 1, 22, 22));  // the panel went to the other end
+  EXPECT_EQ(moves.names(), (QStringList{"StatusItemDidMove", "StatusItemDidMove"}));
+  EXPECT_EQ(controller->anchorRect(), QRectF(3, 1, 22, 22));
+}
+
 TEST_F(StatusItemControllerTest, AMissingImageShowsTheApplicationIcon) {
   QTemporaryDir resources;
   test::writeFile(resources.filePath("icons/com.quilletapp.Quillet.svg"),

@@ -21,6 +21,11 @@ class FakeStatusItem : public StatusItem {
   std::optional<QRectF> geometry() const override { return frame; }
 
   void click(Click click, std::optional<QPointF> pointer = std::nullopt) { clicked(click, pointer); }
+  // The tray has put the item somewhere else.
+  void moveTo(const QRectF& place) {
+    frame = place;
+    moved();
+  }
   QMenu* menu() const { return menu_; }
 
   bool available = true;

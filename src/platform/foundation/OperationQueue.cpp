@@ -1,5 +1,7 @@
 #include "platform/foundation/OperationQueue.h"
 
+#include <pthread.h>
+
 namespace quillet {
 
 OperationQueue::OperationQueue() : worker_([this] { run(); }) {}
@@ -35,6 +37,8 @@ std::size_t OperationQueue::operationCount() const {
 }
 
 void OperationQueue::run() {
+  // Otherwise the worker carries the program's name, and log lines could not tell it from the main thread.
+  ::pthread_setname_np(::pthread_self(), kWorkerThreadName);
   for (;;) {
     std::shared_ptr<Operation> op;
     {

@@ -26,6 +26,9 @@ class Operation {
 // A serial queue: one worker thread runs the operations one at a time, in the order added.
 class OperationQueue {
  public:
+  // The worker thread's name (at most 15 characters, the system's limit).
+  static constexpr const char* kWorkerThreadName = "operation-queue";
+
   OperationQueue();
   // Cancels what waits and joins the worker after the running operation has finished.
   ~OperationQueue();

@@ -1,6 +1,13 @@
 #include "platform/log/Logger.h"
 
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
 #include <mutex>
+#include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/sinks/syslog_sink.h>
@@ -10,6 +17,23 @@ namespace quillet {
 namespace {
 
 constexpr const char* kPattern = "%Y-%m-%d %H:%M:%S.%e [%l] %v (%!, %s:%#)";
+// %N: the writing thread's name.
+constexpr const char* kSystemPattern = "%Y-%m-%d %H:%M:%S.%e [%N] [%l] %v (%!, %s:%#)";
+
+class ThreadNameFlag final : public spdlog::custom_flag_formatter {
+ public:
+  void format(const spdlog::details::log_msg&, const std::tm&, spdlog::memory_buf_t& dest) override {
+    const std::string name = Logger::currentThreadName();
+    dest.append(name.data(), name.data() + name.size());
+  }
+  std::unique_ptr<custom_flag_formatter> clone() const override { return std::make_unique<ThreadNameFlag>(); }
+};
+
+// The destinations added by identifier, beside the logger's own two sinks.
+std::map<std::string, std::shared_ptr<spdlog::sinks::sink>, std::less<>>& destinations() {
+  static std::map<std::string, std::shared_ptr<spdlog::sinks::sink>, std::less<>> added;
+  return added;
+}
 
 using CaptureFn = std::function<void(const std::string&, const std::string&)>;
 
@@ -49,14 +73,37 @@ spdlog::logger& Logger::get() {
   return *logger;
 }
 
-void Logger::addSystemLogDestination() {
-  auto& l = get();
-  for (const auto& sink : l.sinks()) {
-    if (std::dynamic_pointer_cast<spdlog::sinks::syslog_sink_mt>(sink)) return;
-  }
-  auto sys = std::make_shared<spdlog::sinks::syslog_sink_mt>("quillet", LOG_PID, LOG_USER, true);
-  sys->set_pattern("[%l] %v (%!, %s:%#)");
-  l.sinks().push_back(sys);
+void Logger::addSystemLogDestination(std::shared_ptr<spdlog::sinks::sink> sink) {
+  if (!sink && destination(kSystemDestinationIdentifier)) return;
+  removeDestination(kSystemDestinationIdentifier);
+  if (!sink) sink = std::make_shared<spdlog::sinks::syslog_sink_mt>("quillet", LOG_PID, LOG_USER, true);
+  auto formatter = std::make_unique<spdlog::pattern_formatter>();
+  formatter->add_flag<ThreadNameFlag>('N').set_pattern(kSystemPattern);
+  sink->set_formatter(std::move(formatter));
+  sink->set_level(spdlog::level::debug);
+  get().sinks().push_back(sink);
+  destinations().emplace(std::string(kSystemDestinationIdentifier), std::move(sink));
+}
+
+std::shared_ptr<spdlog::sinks::sink> Logger::destination(std::string_view identifier) {
+  const auto found = destinations().find(identifier);
+  return found == destinations().end() ? nullptr : found->second;
+}
+
+void Logger::removeDestination(std::string_view identifier) {
+  const auto found = destinations().find(identifier);
+  if (found == destinations().end()) return;
+  auto& sinks = get().sinks();
+  sinks.erase(std::remove(sinks.begin(), sinks.end(), found->second), sinks.end());
+  destinations().erase(found);
+}
+
+std::string Logger::currentThreadName() {
+  const auto tid = static_cast<pid_t>(::syscall(SYS_gettid));
+  if (tid == ::getpid()) return "main";
+  char name[16] = {};
+  if (::pthread_getname_np(::pthread_self(), name, sizeof name) == 0 && name[0] != '\0') return name;
+  return std::to_string(tid);
 }
 
 void Logger::setCaptureForTesting(CaptureFn capture) {

@@ -2,8 +2,10 @@
 
 #include <QString>
 #include <QByteArray>
+#include <memory>
 #include <spdlog/spdlog.h>
 #include <fmt/format.h>
+#include <string_view>
 
 // QString goes into log lines as UTF-8.
 template <>
@@ -19,9 +21,20 @@ namespace quillet {
 // One process-wide logger; every line carries the function, file and line that wrote it.
 class Logger {
  public:
+  // The identifier the system-log destination is known by; its lines do not show it.
+  static constexpr std::string_view kSystemDestinationIdentifier = "advancedLogger.systemDestination";
+
   static spdlog::logger& get();
-  // Adds the system-log destination (syslog) next to standard error.
-  static void addSystemLogDestination();
+  // Adds the system-log destination (syslog) next to standard error, once. Its lines show the date,
+  // the writing thread's name, the level, the function, the file and the line, from debug level up.
+  // `sink` stands in for syslog (tests); given, it replaces a system destination already there.
+  static void addSystemLogDestination(std::shared_ptr<spdlog::sinks::sink> sink = nullptr);
+  // The destination added under `identifier`; null when there is none.
+  static std::shared_ptr<spdlog::sinks::sink> destination(std::string_view identifier);
+  static void removeDestination(std::string_view identifier);
+  // The calling thread's name as log lines show it: "main" for the main thread, else the name the
+  // thread was given, else its id.
+  static std::string currentThreadName();
   // For tests: every line also goes to this callback (level name, formatted line).
   static void setCaptureForTesting(std::function<void(const std::string& level, const std::string& line)> capture);
 };

@@ -16,6 +16,7 @@ class StatusItem {
  public:
   enum class Click { Left, Right };
   using ClickHandler = std::function<void(Click)>;
+  using MoveHandler = std::function<void()>;
 
   virtual ~StatusItem() = default;
 
@@ -34,6 +35,9 @@ class StatusItem {
   std::optional<QPointF> pointerAtLastClick() const { return pointerAtLastClick_; }
 
   void setClickHandler(ClickHandler handler) { clickHandler_ = std::move(handler); }
+  // Called when the item's place on the screen has changed (the panel moved or re-laid its icons,
+  // the screens changed).
+  void setMoveHandler(MoveHandler handler) { moveHandler_ = std::move(handler); }
 
  protected:
   // Back-ends report a click here, with the pointer where it happened.
@@ -41,9 +45,14 @@ class StatusItem {
     if (pointer) pointerAtLastClick_ = pointer;
     if (clickHandler_) clickHandler_(click);
   }
+  // Back-ends report a change of `geometry()` here.
+  void moved() {
+    if (moveHandler_) moveHandler_();
+  }
 
  private:
   ClickHandler clickHandler_;
+  MoveHandler moveHandler_;
   std::optional<QPointF> pointerAtLastClick_;
 };
 

@@ -26,6 +26,7 @@
 #include "store/Quillet.h"
 #include "store/QuilletManager.h"
 #include "store/QuilletsSearchController.h"
+#include "store/RecordStore.h"
 #include "support/QtBenchMain.h"
 #include "widgets/DeletableTableView.h"
 
@@ -91,6 +92,9 @@ struct Store {
     c.notificationCenter = &center;
     c.applicationRegistry = &registry;
     c.preferences = &preferences;
+    // A store of its own: the application's store is shared by every run in this process, and
+    // would hold the notes of all the runs before.
+    c.store = RecordStore::open(dir.filePath(QStringLiteral("default.sqlite")));
     manager = std::make_unique<QuilletManager>(c);
     sharedManager = std::make_unique<ScopedShared<QuilletManager>>(*manager);
     // Only application names are searched: the note-text search has its own benchmark.

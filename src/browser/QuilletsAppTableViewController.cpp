@@ -69,18 +69,12 @@ const QuilletsAppTableViewController::StoreIndex& QuilletsAppTableViewController
     for (const auto& note : std::as_const(index_->appNotes)) current = current && !note->isInvalidated();
     if (current) return *index_;
   }
-  // One pass over the whole store in its order finds each application's first note and its
-  // application note, without a query per row.
+  // The store's index gives the applications and their notes without reading every note.
   StoreIndex index;
-  QSet<QString> seen;
-  for (const auto& note : manager_.quillets(QuilletManager::Scope::WholeStore)) {
-    if (note->isInvalidated()) continue;
+  index.ids = manager_.storedAppBundleIDs();
+  for (const auto& note : manager_.storedAppNotes()) {
     const QString key = canonicalForm(note->appBundleID());
-    if (!seen.contains(key)) {
-      seen.insert(key);
-      index.ids << note->appBundleID();
-    }
-    if (note->isAppNote() && !index.appNotes.contains(key)) index.appNotes.insert(key, note);
+    if (!note->isInvalidated() && !index.appNotes.contains(key)) index.appNotes.insert(key, note);
   }
   index_ = std::move(index);
   return *index_;

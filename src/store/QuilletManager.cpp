@@ -82,6 +82,15 @@ QStringList QuilletManager::allAppBundleIDs() const {
   return ids;
 }
 
+QStringList QuilletManager::storedAppBundleIDs() const {
+  return store_ ? store_->distinctValues(Quillet::schema(), QStringLiteral("appBundleID")) : QStringList();
+}
+
+std::vector<std::shared_ptr<Quillet>> QuilletManager::storedAppNotes() const {
+  if (!store_) return {};
+  return store_->objects<Quillet>(Query().whereSame(QStringLiteral("appBundleID"), QStringLiteral("docID")));
+}
+
 bool QuilletManager::hasNoteFor(const QString& bundleID, const QString& docID, Scope scope) const {
   if (scope == Scope::WholeStore || !searchController_->isSearching()) return !storedNotes(bundleID, docID).empty();
   for (const auto& q : quillets(scope)) {

@@ -88,6 +88,10 @@ class QuilletManager {
   std::vector<std::shared_ptr<Quillet>> quillets(Scope scope = Scope::FollowingSearch) const;
   // The distinct application ids of quillets(), in order of first appearance.
   QStringList allAppBundleIDs() const;
+  // The same over the whole store, and its application notes (the first of each application), in
+  // the store's order: read from the store's index, without making the other notes.
+  QStringList storedAppBundleIDs() const;
+  std::vector<std::shared_ptr<Quillet>> storedAppNotes() const;
   bool hasNoteFor(const QString& bundleID, const QString& docID, Scope scope = Scope::FollowingSearch) const;
   // The stored note of the pair, from the whole store; none when there is none.
   std::shared_ptr<Quillet> noteFor(const QString& bundleID, const QString& docID) const;

@@ -186,22 +186,44 @@ TEST_F(ObjectStoreTest, QueriesBindTheirValuesAndMatchCanonicallyEquivalentText)
     store->add(Item::make(QStringLiteral("2"), QStringLiteral("x' OR '1'='1")));
     store->add(Item::make(QStringLiteral("3"), QStringLiteral("b")));
     store->add(Item::make(QStringLiteral("4"), decomposed));
+    store->add(Item::make(QStringLiteral("0"), QStringLiteral("0")));
   }));
   struct Case {
     Query query;
     QStringList expected;
   } cases[] = {
-      {Query(), {"1", "2", "3", "4"}},
+      {Query(), {"1", "2", "3", "4", "0"}},
       {Query().where("name", decomposed), {"1", "4"}},
       {Query().where("name", composed).where("id", "4"), {"4"}},
       {Query().where("name", "x' OR '1'='1"), {"2"}},
       {Query().where("name", "' OR 1=1 --"), {}},
       {Query().orderBy("id", false).limit(2), {"4", "3"}},
       {Query().where("no such field", "b"), {}},
+      {Query().whereSame("id", "name"), {"0"}},
+      {Query().whereSame("name", "no such field"), {}},
   };
   for (const Case& c : cases) EXPECT_EQ(ids(store->objects<Item>(c.query)), c.expected);
   // The stored text keeps its own spelling.
   EXPECT_EQ(store->objectForPrimaryKey<Item>(QStringLiteral("4"))->name(), decomposed);
+}
+
+TEST_F(ObjectStoreTest, DistinctValuesComeOnceInTheirFirstRecordsOrderAndSpelling) {
+  auto store = open();
+  const QString composed = QStringLiteral("caf\u00e9");
+  const QString decomposed = QStringLiteral("cafe\u0301");
+  EXPECT_TRUE(store->write([&] {
+    store->add(Item::make(QStringLiteral("1"), QStringLiteral("b")));
+    store->add(Item::make(QStringLiteral("2"), decomposed));
+    store->add(Item::make(QStringLiteral("3"), QStringLiteral("a")));
+    store->add(Item::make(QStringLiteral("4"), composed));
+    store->add(Item::make(QStringLiteral("5"), QStringLiteral("b")));
+  }));
+  EXPECT_EQ(store->distinctValues(Item::schema(), QStringLiteral("name")), QStringList({"b", decomposed, "a"}));
+  EXPECT_EQ(store->distinctValues(Item::schema(), QStringLiteral("id")).size(), 5);
+  EXPECT_TRUE(store->distinctValues(Item::schema(), QStringLiteral("no such field")).isEmpty());
+  // A change in a write is seen at once.
+  EXPECT_TRUE(store->write([&] { store->remove(store->objectForPrimaryKey<Item>(QStringLiteral("1"))); }));
+  EXPECT_EQ(store->distinctValues(Item::schema(), QStringLiteral("name")), QStringList({decomposed, "a", "b"}));
 }
 
 TEST_F(ObjectStoreTest, DeletedRecordIsInvalidatedLeavesItsListsAndReadsEmpty) {

@@ -586,7 +586,16 @@ std::vector<std::shared_ptr<Record>> ObjectStore::objects(const RecordSchema& s,
     }
     const FieldSpec& spec = s.fields[size_t(f)];
     sql += i == 0 ? " WHERE " : " AND ";
-    if (spec.canonical) {
+    if (!c.otherField.isEmpty()) {
+      const int g = s.fieldIndex(c.otherField);
+      if (g < 0) {
+        QLOG_ERROR("{} has no field {}", s.className, c.otherField);
+        return out;
+      }
+      const FieldSpec& other = s.fields[size_t(g)];
+      sql += "t." + quoted(spec.canonical ? canonicalColumn(spec) : spec.name) + " = t." +
+             quoted(spec.canonical && other.canonical ? canonicalColumn(other) : other.name);
+    } else if (spec.canonical) {
       sql += "t." + quoted(canonicalColumn(spec)) + " = ?";
       bindings.emplace_back(FieldType::String, canonicalText(c.value));
     } else if (c.value.isNull() && spec.type == FieldType::OptionalDate) {
@@ -681,6 +690,32 @@ std::int64_t ObjectStore::count(const RecordSchema& s) {
     QLOG_ERROR("counting {} records in {} failed: {}", s.className, path_, e.what());
     return 0;
   }
+}
+
+QStringList ObjectStore::distinctValues(const RecordSchema& s, const QString& field) {
+  QStringList values;
+  if (std::find(schemas_.begin(), schemas_.end(), &s) == schemas_.end()) return values;
+  const int f = s.fieldIndex(field);
+  if (f < 0) {
+    QLOG_ERROR("{} has no field {}", s.className, field);
+    return values;
+  }
+  const FieldSpec& spec = s.fields[size_t(f)];
+  const std::string table = quoted(s.className);
+  const std::string key = quoted(spec.canonical ? canonicalColumn(spec) : spec.name);
+  try {
+    SQLite::Statement& st = statement("SELECT " + quoted(spec.name) + " FROM " + table + " WHERE _oid IN (SELECT min(_oid) FROM " +
+                                      table + " GROUP BY " + key + ") ORDER BY _oid ASC");
+    while (st.executeStep()) {
+      const SQLite::Column c = st.getColumn(0);
+      values << QString::fromUtf8(c.getText(""), c.getBytes());
+    }
+    st.tryReset();
+  } catch (const SQLite::Exception& e) {
+    QLOG_ERROR("reading the {} values of {} records from {} failed: {}", field, s.className, path_, e.what());
+    values.clear();
+  }
+  return values;
 }
 
 void ObjectStore::forget(const RecordSchema& schema, std::int64_t oid) {

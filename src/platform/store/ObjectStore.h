@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <cstdint>
 #include <functional>
@@ -91,6 +92,10 @@ class ObjectStore : public std::enable_shared_from_this<ObjectStore> {
     return first<T>(Query().where(T::schema().primaryKey, key));
   }
   std::int64_t count(const RecordSchema& schema);
+  // The distinct values of a string field in the order of their first records, each in its first
+  // record's spelling; values a canonical field holds as equal count once. Read from the field's
+  // index where there is one, without making a record.
+  QStringList distinctValues(const RecordSchema& schema, const QString& field);
 
   // --- Writing --------------------------------------------------------------------------------
   bool write(const std::function<void()>& body, QString* error = nullptr);

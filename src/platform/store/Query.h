@@ -13,6 +13,7 @@ class Query {
   struct Condition {
     QString field;
     QVariant value;
+    QString otherField;  // set: compared with this field instead of `value`
   };
   struct Ordering {
     QString field;
@@ -20,7 +21,12 @@ class Query {
   };
 
   Query& where(const QString& field, const QVariant& value) {
-    conditions_.push_back({field, value});
+    conditions_.push_back({field, value, {}});
+    return *this;
+  }
+  // The records whose two fields hold the same value, compared as `field` compares.
+  Query& whereSame(const QString& field, const QString& otherField) {
+    conditions_.push_back({field, {}, otherField});
     return *this;
   }
   // Without an ordering, records come in the store's own order: the order they were added.

@@ -110,6 +110,7 @@ void NoteTextCache::disarm(Entry& entry) {
 
 NoteTextCache::Entries::iterator NoteTextCache::drop(Entries::iterator it) {
   disarm(it->second);
+  if (it->second.pass == pass_) --used_;
   ++drops_;
   return entries_.erase(it);
 }
@@ -159,6 +160,7 @@ void NoteTextCache::takeEvents() {
 
 void NoteTextCache::beginPass() {
   ++pass_;
+  used_ = 0;
   takeEvents();
 }
 
@@ -168,8 +170,10 @@ const NoteTextCache::Text& NoteTextCache::textAt(const QString& path, const char
 }
 
 const NoteTextCache::Text& NoteTextCache::textAt(const QString& path, const char* query, Hint& hint) {
-  if (hint.found && hint.drops == drops_ && hint.found->second.trust == Trust::Watched && hint.found->first == path) {
-    hint.found->second.pass = pass_;
+  const bool samePath = (path.constData() == hint.path.constData() && path.size() == hint.path.size()) ||
+                        (hint.found && hint.found->first == path);
+  if (hint.found && hint.drops == drops_ && samePath && hint.found->second.trust == Trust::Watched) {
+    markUsed(hint.found->second);
     return hint.found->second.text;
   }
   hint = {};
@@ -185,8 +189,9 @@ const NoteTextCache::Text& NoteTextCache::textAt(const QString& path, const char
       return empty_;
     }
     if (watched || (found.file == file && found.inner == inner)) {
-      found.pass = pass_;
+      markUsed(found);
       hint.found = &*it;
+      hint.path = path;
       hint.drops = drops_;
       return found.text;
     }
@@ -194,7 +199,6 @@ const NoteTextCache::Text& NoteTextCache::textAt(const QString& path, const char
   }
   Entry entry;
   entry.native = QFile::encodeName(path);
-  entry.pass = pass_;
   arm(path, entry);
   if (!signaturesOf(entry.native, entry.file, entry.inner)) {
     disarm(entry);
@@ -205,12 +209,22 @@ const NoteTextCache::Text& NoteTextCache::textAt(const QString& path, const char
     entry.text.lowered = MatchableText(entry.text.plain.toLower());
   }
   const auto inserted = entries_.insert_or_assign(path, std::move(entry)).first;
+  markUsed(inserted->second);
   hint.found = &*inserted;
+  hint.path = path;
   hint.drops = drops_;
   return inserted->second.text;
 }
 
+void NoteTextCache::markUsed(Entry& entry) {
+  if (entry.pass == pass_) return;
+  entry.pass = pass_;
+  ++used_;
+}
+
 void NoteTextCache::endPass() {
+  // Most passes ask for every entry again: then there is nothing to sweep.
+  if (used_ == entries_.size()) return;
   for (auto it = entries_.begin(); it != entries_.end();) {
     if (it->second.pass != pass_) it = drop(it);
     else ++it;

@@ -75,6 +75,7 @@ class NoteTextCache {
   class Hint {
     friend class NoteTextCache;
     Entries::value_type* found = nullptr;
+    QString path;  // the caller's own, so that an unchanged path is known without reading the entry's
     std::uint64_t drops = 0;
   };
   const Text& textAt(const QString& path, const char* query, Hint& hint);
@@ -96,12 +97,14 @@ class NoteTextCache {
   void takeEvents();
   void dropUnder(const QByteArray& target, bool exactOnly);
   Entries::iterator drop(Entries::iterator it);
+  void markUsed(Entry& entry);
 
   Entries entries_;
   QHash<QByteArray, Folder> folders_;
   QMultiHash<int, QByteArray> folderOfWatch_;  // a folder reached by two paths has one watch
   std::unique_ptr<FileChangeWatcher> watcher_;
-  std::uint64_t pass_ = 0;
+  std::uint64_t pass_ = 1;  // above a new entry's, so that only a look-up marks an entry used
+  std::size_t used_ = 0;  // entries asked for during this pass
   std::uint64_t drops_ = 0;  // entries dropped so far: a hint taken before a drop may name a freed entry
   Text empty_;
 };

@@ -22,7 +22,7 @@ void NoteSearchController::computeResults() {
     const bool byNote = isFieldSelected(SearchFields::Note), byName = isFieldSelected(SearchFields::Name);
     // As typed, then in lower case; the search text is not empty here, nor is its lower case.
     const TextMatcher asTyped(searchText()), inLowerCase(searchText().toLower());
-    const auto textMatches = [&](const QString& plain, const QString& lowered) {
+    const auto textMatches = [&](const QString& plain, const auto& lowered) {
       return asTyped.isIn(plain) || inLowerCase.isIn(lowered);
     };
     texts_.beginPass();

@@ -109,7 +109,9 @@ void NoteTextCache::disarm(Entry& entry) {
 }
 
 NoteTextCache::Entries::iterator NoteTextCache::drop(Entries::iterator it) {
-  disarm(*it);
+  disarm(it->second);
+  if (it->second.pass == pass_) --used_;
+  ++drops_;
   return entries_.erase(it);
 }
 
@@ -120,7 +122,7 @@ void NoteTextCache::dropUnder(const QByteArray& target, bool exactOnly) {
   }
   const QByteArray prefix = target == "/" ? target : target + '/';
   for (auto it = entries_.begin(); it != entries_.end();) {
-    if (it->native == target || it->native.startsWith(prefix)) it = drop(it);
+    if (it->second.native == target || it->second.native.startsWith(prefix)) it = drop(it);
     else ++it;
   }
 }
@@ -130,7 +132,7 @@ void NoteTextCache::takeEvents() {
   std::vector<FileChangeWatcher::Event> events;
   if (!watcher_->readEvents(events)) {
     // Changes were lost: every entry is compared with its file once, and watched again.
-    for (Entry& entry : entries_) {
+    for (auto& [path, entry] : entries_) {
       disarm(entry);
       entry.trust = Trust::Recheck;
     }
@@ -158,32 +160,45 @@ void NoteTextCache::takeEvents() {
 
 void NoteTextCache::beginPass() {
   ++pass_;
+  used_ = 0;
   takeEvents();
 }
 
 const NoteTextCache::Text& NoteTextCache::textAt(const QString& path, const char* query) {
+  Hint none;
+  return textAt(path, query, none);
+}
+
+const NoteTextCache::Text& NoteTextCache::textAt(const QString& path, const char* query, Hint& hint) {
+  const bool samePath = (path.constData() == hint.path.constData() && path.size() == hint.path.size()) ||
+                        (hint.found && hint.found->first == path);
+  if (hint.found && hint.drops == drops_ && samePath && hint.found->second.trust == Trust::Watched) {
+    markUsed(hint.found->second);
+    return hint.found->second.text;
+  }
+  hint = {};
   if (path.isEmpty()) return empty_;
   auto it = entries_.find(path);
   if (it != entries_.end()) {
-    if (it->trust == Trust::Watched) {
-      it->pass = pass_;
-      return it->text;
-    }
-    if (it->trust == Trust::Recheck) arm(path, *it);
+    Entry& found = it->second;
+    const bool watched = found.trust == Trust::Watched;
+    if (found.trust == Trust::Recheck) arm(path, found);
     Signature file, inner;
-    if (!signaturesOf(it->native, file, inner)) {
+    if (!watched && !signaturesOf(found.native, file, inner)) {
       drop(it);
       return empty_;
     }
-    if (it->file == file && it->inner == inner) {
-      it->pass = pass_;
-      return it->text;
+    if (watched || (found.file == file && found.inner == inner)) {
+      markUsed(found);
+      hint.found = &*it;
+      hint.path = path;
+      hint.drops = drops_;
+      return found.text;
     }
     drop(it);
   }
   Entry entry;
   entry.native = QFile::encodeName(path);
-  entry.pass = pass_;
   arm(path, entry);
   if (!signaturesOf(entry.native, entry.file, entry.inner)) {
     disarm(entry);
@@ -191,14 +206,27 @@ const NoteTextCache::Text& NoteTextCache::textAt(const QString& path, const char
   }
   if (const auto text = NoteFileAccess::shared().readText(path, query)) {
     entry.text.plain = text->string();
-    entry.text.lowered = entry.text.plain.toLower();
+    entry.text.lowered = MatchableText(entry.text.plain.toLower());
   }
-  return entries_.insert(path, std::move(entry)).value().text;
+  const auto inserted = entries_.insert_or_assign(path, std::move(entry)).first;
+  markUsed(inserted->second);
+  hint.found = &*inserted;
+  hint.path = path;
+  hint.drops = drops_;
+  return inserted->second.text;
+}
+
+void NoteTextCache::markUsed(Entry& entry) {
+  if (entry.pass == pass_) return;
+  entry.pass = pass_;
+  ++used_;
 }
 
 void NoteTextCache::endPass() {
+  // Most passes ask for every entry again: then there is nothing to sweep.
+  if (used_ == entries_.size()) return;
   for (auto it = entries_.begin(); it != entries_.end();) {
-    if (it->pass != pass_) it = drop(it);
+    if (it->second.pass != pass_) it = drop(it);
     else ++it;
   }
 }

@@ -5,7 +5,10 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
+
+#include "store/TextMatcher.h"
 
 namespace quillet {
 
@@ -23,25 +26,8 @@ class NoteTextCache {
  public:
   struct Text {
     QString plain;
-    QString lowered;  // the Unicode lower-case mapping of `plain`
+    MatchableText lowered;  // the Unicode lower-case mapping of `plain`
   };
-
-  NoteTextCache();
-  ~NoteTextCache();
-  NoteTextCache(const NoteTextCache&) = delete;
-  NoteTextCache& operator=(const NoteTextCache&) = delete;
-
-  // The text at `path`, read through the note-file reader (which logs an unreadable file,
-  // naming `query`); empty when there is nothing there or it cannot be read. The reference
-  // holds until the next call.
-  const Text& textAt(const QString& path, const char* query);
-
-  // Takes in the changes made since the last pass.
-  void beginPass();
-  void endPass();
-
-  qsizetype size() const { return entries_.size(); }
-  void clear();
 
  private:
   struct Signature {
@@ -70,8 +56,38 @@ class NoteTextCache {
     int entries = 0;  // entries in it and packages it is: only then can an entry be its child or itself
     bool watchedUp = false;  // all folders above it are watched
   };
-  using Entries = QHash<QString, Entry>;
 
+  using Entries = std::unordered_map<QString, Entry>;
+
+ public:
+  NoteTextCache();
+  ~NoteTextCache();
+  NoteTextCache(const NoteTextCache&) = delete;
+  NoteTextCache& operator=(const NoteTextCache&) = delete;
+
+  // The text at `path`, read through the note-file reader (which logs an unreadable file,
+  // naming `query`); empty when there is nothing there or it cannot be read. The reference
+  // holds until the next call.
+  const Text& textAt(const QString& path, const char* query);
+
+  // Where the last look-up of one path found its entry. Kept by the caller beside its record, it
+  // spares the next pass the look-up by path for as long as no entry has been dropped since.
+  class Hint {
+    friend class NoteTextCache;
+    Entries::value_type* found = nullptr;
+    QString path;  // the caller's own, so that an unchanged path is known without reading the entry's
+    std::uint64_t drops = 0;
+  };
+  const Text& textAt(const QString& path, const char* query, Hint& hint);
+
+  // Takes in the changes made since the last pass.
+  void beginPass();
+  void endPass();
+
+  qsizetype size() const { return qsizetype(entries_.size()); }
+  void clear();
+
+ private:
   static bool signatureOf(const char* path, Signature& out);
   static bool signaturesOf(const QByteArray& native, Signature& file, Signature& inner);
   void arm(const QString& path, Entry& entry);
@@ -81,12 +97,15 @@ class NoteTextCache {
   void takeEvents();
   void dropUnder(const QByteArray& target, bool exactOnly);
   Entries::iterator drop(Entries::iterator it);
+  void markUsed(Entry& entry);
 
   Entries entries_;
   QHash<QByteArray, Folder> folders_;
   QMultiHash<int, QByteArray> folderOfWatch_;  // a folder reached by two paths has one watch
   std::unique_ptr<FileChangeWatcher> watcher_;
-  std::uint64_t pass_ = 0;
+  std::uint64_t pass_ = 1;  // above a new entry's, so that only a look-up marks an entry used
+  std::size_t used_ = 0;  // entries asked for during this pass
+  std::uint64_t drops_ = 0;  // entries dropped so far: a hint taken before a drop may name a freed entry
   Text empty_;
 };
 

@@ -37,6 +37,7 @@ void QuilletsSearchController::forgetNamesIfStale() {
   if (!registry || registry != namesFrom_ || version != namesVersion_) {
     displayNames_.clear();
     loweredNames_.clear();
+    ++namesForgotten_;
     namesFrom_ = registry;
     namesVersion_ = version;
   }
@@ -125,22 +126,27 @@ QuilletsSearchController::Location& QuilletsSearchController::locationOf(const Q
 
 const QString& QuilletsSearchController::loweredDocID(const Quillet& note) { return locationOf(note).loweredDocID; }
 
-const QString& QuilletsSearchController::noteFilePath(const Quillet& note) {
+QuilletsSearchController::Location& QuilletsSearchController::locationWithPath(const Quillet& note) {
   Location& location = locationOf(note);
+  // Until the names are let go, the application's name is the one the path was made with.
+  if (!location.path.isEmpty() && location.pathNames == namesForgotten_) return location;
   const QString& name = displayName(location.bundleID);
   if (location.path.isEmpty() || location.displayName != name) {
     location.displayName = name;
     location.path = NoteFileAccess::shared().noteFilePath(location.bundleID, location.docID);
   }
-  return location.path;
+  location.pathNames = namesForgotten_;
+  return location;
 }
 
 QuilletsSearchController::Quillets QuilletsSearchController::noteMatches(const Quillets& records, const QString& lowered) {
   Quillets out;
   if (lowered.isEmpty()) return out;
   const TextMatcher matcher(lowered);
-  for (const auto& q : records)
-    if (matcher.isIn(texts_.textAt(noteFilePath(*q), "rawText()").lowered)) out.push_back(q);
+  for (const auto& q : records) {
+    Location& location = locationWithPath(*q);
+    if (matcher.isIn(texts_.textAt(location.path, "rawText()", location.text).lowered)) out.push_back(q);
+  }
   return out;
 }
 

@@ -54,7 +54,6 @@ class QuilletsSearchController : public SearchController {
   Quillets noteMatches(const Quillets& all, const QString& lowered);
   const QString& displayName(const QString& bundleID);
   const QString& loweredDisplayName(const QString& bundleID);
-  const QString& noteFilePath(const Quillet& note);
   const QString& loweredDocID(const Quillet& note);
   void forgetNamesIfStale();
 
@@ -71,12 +70,17 @@ class QuilletsSearchController : public SearchController {
   QHash<QString, QString> loweredNames_;
   const ApplicationRegistry* namesFrom_ = nullptr;
   std::uint64_t namesVersion_ = 0;
-  // A note's file path follows from its pair and its application's display name.
+  std::uint64_t namesForgotten_ = 0;  // how often the names were let go: a path made since still stands
+  // A note's file path follows from its pair and its application's display name; its text is
+  // found again through the hint, without a look-up by path.
   struct Location {
     QString bundleID, docID, loweredDocID, displayName, path;
+    std::uint64_t pathNames = 0;  // `namesForgotten_` when the path was last checked
+    NoteTextCache::Hint text;
   };
   QHash<const Quillet*, Location> locations_;
   Location& locationOf(const Quillet& note);
+  Location& locationWithPath(const Quillet& note);
   const NoteFileAccess* locationsFrom_ = nullptr;
 };
 

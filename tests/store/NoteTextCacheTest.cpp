@@ -30,11 +30,12 @@ class NoteTextCacheTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(root_.isValid()); }
   QString text(NoteTextCache& cache, const QString& path) {
     cache.beginPass();
-    const QString found = cache.textAt(path, "test").plain;
+    const QString found = (hint_ ? cache.textAt(path, "test", *hint_) : cache.textAt(path, "test")).plain;
     cache.endPass();
     return found;
   }
   QTemporaryDir root_;
+  NoteTextCache::Hint* hint_ = nullptr;  // where set, every look-up goes through it
 };
 
 enum class Start { File, Package };
@@ -85,28 +86,33 @@ TEST_F(NoteTextCacheTest, AChangeMadeBehindTheCachesBackIsReadAtTheNextPass) {
     FileChangeWatcher::setUnavailableForTesting(!watched);
     for (const Change& c : changes) {
       if (c.watchedOnly && !watched) continue;
-      SCOPED_TRACE(std::string(c.what) + (watched ? ", watched" : ", checked by file times"));
-      QTemporaryDir dir;
-      const QString root = dir.path(), note = root + "/a/b/c/note";
-      QDir().mkpath(root + "/a/b/c");
-      switch (c.start) {
-        case Start::File: test::writeFile(note, rtf("apple")); break;
-        case Start::Package: ASSERT_TRUE(AtomicWrite::writePackage(note, {{"TXT.rtf", rtf("apple")}})); break;
-      }
-      NoteTextCache cache;
-      ASSERT_EQ(text(cache, note), "apple");
-      ASSERT_EQ(text(cache, note), "apple");  // from the cache
-      c.change(note, root);
-      EXPECT_EQ(text(cache, note), c.expected);
-      // And what was read again is kept and followed in turn.
-      if (!c.expected.isEmpty()) {
+      for (const bool hinted : {false, true}) {
+        SCOPED_TRACE(std::string(c.what) + (watched ? ", watched" : ", checked by file times") + (hinted ? ", hinted" : ""));
+        NoteTextCache::Hint hint;
+        hint_ = hinted ? &hint : nullptr;
+        QTemporaryDir dir;
+        const QString root = dir.path(), note = root + "/a/b/c/note";
+        QDir().mkpath(root + "/a/b/c");
+        switch (c.start) {
+          case Start::File: test::writeFile(note, rtf("apple")); break;
+          case Start::Package: ASSERT_TRUE(AtomicWrite::writePackage(note, {{"TXT.rtf", rtf("apple")}})); break;
+        }
+        NoteTextCache cache;
+        ASSERT_EQ(text(cache, note), "apple");
+        ASSERT_EQ(text(cache, note), "apple");  // from the cache
+        c.change(note, root);
         EXPECT_EQ(text(cache, note), c.expected);
-        ASSERT_TRUE(AtomicWrite::writeFile(note, rtf("last")));
-        EXPECT_EQ(text(cache, note), "last");
+        // And what was read again is kept and followed in turn.
+        if (!c.expected.isEmpty()) {
+          EXPECT_EQ(text(cache, note), c.expected);
+          ASSERT_TRUE(AtomicWrite::writeFile(note, rtf("last")));
+          EXPECT_EQ(text(cache, note), "last");
+        }
       }
     }
   }
   FileChangeWatcher::setUnavailableForTesting(false);
+  hint_ = nullptr;
 }
 
 // A note file is never read through a link, neither at first nor after its target changed.
@@ -130,6 +136,11 @@ TEST_F(NoteTextCacheTest, EntriesNotLookedUpInAPassAreDroppedAndMissingFilesAreN
   EXPECT_EQ(cache.textAt(b, "test").plain, "two");
   EXPECT_TRUE(cache.textAt(root_.filePath("none"), "test").plain.isEmpty());
   EXPECT_TRUE(cache.textAt(QString(), "test").plain.isEmpty());
+  // A hint taken for one path does not answer for another.
+  NoteTextCache::Hint hint;
+  EXPECT_EQ(cache.textAt(a, "test", hint).plain, "one");
+  EXPECT_EQ(cache.textAt(b, "test", hint).plain, "two");
+  EXPECT_TRUE(cache.textAt(QString(), "test", hint).plain.isEmpty());
   cache.endPass();
   EXPECT_EQ(cache.size(), 2);
   EXPECT_EQ(text(cache, b), "two");

@@ -31,6 +31,7 @@
 #include "store/PreferencesManager.h"
 #include "store/Quillet.h"
 #include "store/QuilletManager.h"
+#include "store/RecordStore.h"
 #include "store/RTFFileManager.h"
 #include "support/QtBenchMain.h"
 
@@ -74,6 +75,9 @@ struct NoteWindow {
     c.notificationCenter = &center;
     c.applicationRegistry = &registry;
     c.preferences = &preferences;
+    // A store of its own: the application's store is shared by every run in this process, and
+    // would hold the notes of all the runs before.
+    c.store = RecordStore::open(dir.filePath(QStringLiteral("default.sqlite")));
     manager = std::make_unique<QuilletManager>(c);
     sharedManager = std::make_unique<ScopedShared<QuilletManager>>(*manager);
     // 10,000 stored notes of other applications and documents; only the target's file matters.

@@ -119,8 +119,15 @@ void ContextObserver::setForegroundApp(const RunningApplication& app) {
   if (debugMode()) {
     QLOG_INFO("Detected change to {}", app.bundleIdentifier.isEmpty() ? QStringLiteral("nil") : app.bundleIdentifier);
   }
-  if (!app.bundleIdentifier.isEmpty()) setCurrentContext({app.bundleIdentifier, QString()});
-  if (shouldProbe() && canProbe()) probeDocument();
+  const bool probing = shouldProbe() && canProbe();
+  // Another process of the application whose context this is (a second terminal) is taken as
+  // another window of one process is: the context stays until the answer names the document, so
+  // the switch is one change and one note loaded, not the application's note first.
+  const bool sameApplication = app.bundleIdentifier == currentContext_.appID;
+  if (!app.bundleIdentifier.isEmpty() && !(probing && sameApplication)) {
+    setCurrentContext({app.bundleIdentifier, QString()});
+  }
+  if (probing) probeDocument();
 }
 
 void ContextObserver::handleLeftClick(const Notification& notification) {

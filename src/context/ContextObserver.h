@@ -24,7 +24,9 @@ struct Notification;
 // The one source of the current context: the application in front and, where its retrieval
 // script can tell, the document of its window in front. Every change is announced with
 // "ContextChanged". Another window of the same application is probed again; so is a new title
-// of the window in front, when the application's notes follow its documents.
+// of the window in front, when the application's notes follow its documents. A switch to another
+// process of the application whose context it is (a second terminal) announces only what its
+// probe finds, as another window would.
 class ContextObserver : public DocumentRetrieverClient {
  public:
   struct Notifications {

@@ -67,6 +67,25 @@ TEST(ContextObserverTest, ApplicationSwitches) {
          h.workspace.activate("org.example.A");
        },
        {ctx("org.example.A")}},
+      {"another process of the application in front: one change, to the document it shows",
+       [](auto& h) {
+         const QString script = h.addScript("org.example.Term", "");
+         h.runner.setOutputForWindow(script, 1, "/first");
+         h.runner.setOutputForWindow(script, 2, "/second");
+         h.workspace.activate({QStringLiteral("org.example.Term"), 10, 1, {}});
+         h.waitForRetrievals();
+         h.workspace.activate({QStringLiteral("org.example.Term"), 11, 2, {}});
+       },
+       {ctx("org.example.Term"), ctx("org.example.Term", "/first"), ctx("org.example.Term", "/second")}},
+      {"another process of the application in front that shows no document",
+       [](auto& h) {
+         const QString script = h.addScript("org.example.Term", "");
+         h.runner.setOutputForWindow(script, 1, "/first");
+         h.workspace.activate({QStringLiteral("org.example.Term"), 10, 1, {}});
+         h.waitForRetrievals();
+         h.workspace.activate({QStringLiteral("org.example.Term"), 11, 2, {}});
+       },
+       {ctx("org.example.Term"), ctx("org.example.Term", "/first"), ctx("org.example.Term")}},
       {"output with control characters is no document id",
        [](auto& h) {
          h.addScript("org.example.A", "/a\x1b[31m\n");

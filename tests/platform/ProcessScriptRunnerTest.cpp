@@ -96,9 +96,15 @@ bool goneSoon(qint64 pid) {
   return isGone(pid);
 }
 
+// The reapers a run can have: the helper program, a fork of this process where there is none,
+// and that fork again where the named helper cannot be started.
+std::vector<QString> reapers() {
+  return {ProcessScriptRunner::installedReaper(), QString(), QStringLiteral("/nonexistent/quillet-reaper")};
+}
+
 // Whatever a script starts ends with it: children in its group, children that made a session of
 // their own, and orphans that were handed back before the script ended; also at the time limit.
-// Other children of this process are left alone.
+// Other children of this process are left alone. So with every reaper.
 TEST(ProcessScriptRunnerTest, NothingTheScriptStartedOutlivesIt) {
   QProcess neighbour;
   neighbour.start("sleep", {"30"});
@@ -118,18 +124,22 @@ TEST(ProcessScriptRunnerTest, NothingTheScriptStartedOutlivesIt) {
        5000},
       {"past the limit", "setsid sleep 300 &\necho $! > \"$PID_FILE\"\nsleep 30\n", 300},
   };
-  for (const Case& c : cases) {
-    QTemporaryDir dir;
-    const QString pidFile = dir.filePath("child.pid");
-    test::writeFile(dir.filePath("script.sh"), c.text);
-    qputenv("PID_FILE", pidFile.toUtf8());
-    const ScriptOutput out = ProcessScriptRunner(QStringLiteral("/bin/sh"), c.limitMs).run(dir.filePath("script.sh"), {});
-    qunsetenv("PID_FILE");
-    EXPECT_EQ(out.timedOut, c.limitMs < 1000) << c.name;
-    const qint64 child = writtenPid(pidFile);
-    ASSERT_GT(child, 0) << c.name;
-    EXPECT_TRUE(goneSoon(child)) << c.name << ": " << child << " survived";
-    if (!isGone(child)) ::kill(pid_t(child), SIGKILL);
+  for (const QString& reaper : reapers()) {
+    for (const Case& c : cases) {
+      const std::string name = c.name + std::string(" under ") + (reaper.isEmpty() ? "a fork" : reaper.toStdString());
+      QTemporaryDir dir;
+      const QString pidFile = dir.filePath("child.pid");
+      test::writeFile(dir.filePath("script.sh"), c.text);
+      qputenv("PID_FILE", pidFile.toUtf8());
+      const ScriptOutput out =
+          ProcessScriptRunner(QStringLiteral("/bin/sh"), c.limitMs, reaper).run(dir.filePath("script.sh"), {});
+      qunsetenv("PID_FILE");
+      EXPECT_EQ(out.timedOut, c.limitMs < 1000) << name;
+      const qint64 child = writtenPid(pidFile);
+      ASSERT_GT(child, 0) << name;
+      EXPECT_TRUE(goneSoon(child)) << name << ": " << child << " survived";
+      if (!isGone(child)) ::kill(pid_t(child), SIGKILL);
+    }
   }
   EXPECT_EQ(neighbour.state(), QProcess::Running);
   neighbour.kill();
@@ -154,9 +164,24 @@ TEST(ProcessScriptRunnerTest, AStopRequestEndsTheRunAtOnceWithEverythingItStarte
 }
 
 TEST(ProcessScriptRunnerTest, AMissingRunnerReportsAnErrorAndNoOutput) {
-  const ScriptOutput out = ProcessScriptRunner(QStringLiteral("/nonexistent/sh")).run(script("nothing.sh"), {});
-  EXPECT_TRUE(out.standardOutput.isEmpty());
-  EXPECT_TRUE(out.standardError.startsWith("cannot run /nonexistent/sh"));
+  for (const QString& reaper : reapers()) {
+    const ScriptOutput out =
+        ProcessScriptRunner(QStringLiteral("/nonexistent/sh"), ProcessScriptRunner::kDefaultTimeLimitMs, reaper)
+            .run(script("nothing.sh"), {});
+    EXPECT_TRUE(out.standardOutput.isEmpty()) << reaper.toStdString();
+    EXPECT_EQ(out.standardError, "cannot run /nonexistent/sh: No such file or directory") << reaper.toStdString();
+  }
+}
+
+// A run costs the script's own runner and the small helper: the script's parent is the helper
+// program, not a copy of this (large) process.
+TEST(ProcessScriptRunnerTest, TheScriptsParentIsTheSmallReaper) {
+  const QString reaper = ProcessScriptRunner::installedReaper();
+  if (reaper.isEmpty()) GTEST_SKIP() << "no quillet-reaper was built beside the tests";
+  QTemporaryDir dir;
+  test::writeFile(dir.filePath("parent.sh"), "readlink /proc/$PPID/exe\n");
+  const ScriptOutput out = ProcessScriptRunner().run(dir.filePath("parent.sh"), {});
+  EXPECT_EQ(out.standardOutput.trimmed(), QFile::encodeName(reaper)) << out.standardError.toStdString();
 }
 
 TEST(ProcessScriptRunnerTest, TheRunnerIsASetting) {

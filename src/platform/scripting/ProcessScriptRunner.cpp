@@ -1,5 +1,7 @@
 #include "platform/scripting/ProcessScriptRunner.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -76,8 +78,26 @@ bool makePipe(Fd& read, Fd& write) {
 
 }  // namespace
 
-ProcessScriptRunner::ProcessScriptRunner(QString runnerPath, int timeLimitMs)
-    : runnerPath_(std::move(runnerPath)), timeLimitMs_(timeLimitMs) {}
+ProcessScriptRunner::ProcessScriptRunner(QString runnerPath, int timeLimitMs, QString reaperPath)
+    : runnerPath_(std::move(runnerPath)), timeLimitMs_(timeLimitMs), reaperPath_(QFile::encodeName(reaperPath)) {}
+
+QString ProcessScriptRunner::installedReaper() {
+  static const QString found = [] {
+    QStringList candidates;
+    if (QCoreApplication::instance()) {
+      const QString folder = QCoreApplication::applicationDirPath();
+      candidates << folder + QStringLiteral("/quillet-reaper")
+                 << QDir::cleanPath(folder + QStringLiteral("/../libexec/quillet/quillet-reaper"));
+    }
+    candidates << QStringLiteral(QUILLET_BUILD_REAPER);
+    for (const QString& candidate : candidates) {
+      const QFileInfo file(candidate);
+      if (file.isFile() && file.isExecutable()) return file.absoluteFilePath();
+    }
+    return QString();
+  }();
+  return found;
+}
 
 QString ProcessScriptRunner::runnerFromDefaults(const UserDefaults& defaults) {
   const auto stored = defaults.stringForKey(QString::fromLatin1(kRunnerDefaultsKey));
@@ -117,7 +137,8 @@ ScriptOutput ProcessScriptRunner::run(const QString& scriptPath, const RunningAp
   Fd nullInput(::open("/dev/null", O_RDONLY | O_CLOEXEC));
   if (nullInput.get() < 0) return cannotRun(errno);
   const pid_t reaper = startReaped(
-      {program.constData(), argv, envp.data(), nullInput.get(), outWrite.get(), errWrite.get(), reportWrite.get()});
+      {program.constData(), argv, envp.data(), nullInput.get(), outWrite.get(), errWrite.get(), reportWrite.get(),
+       reaperPath_.isEmpty() ? nullptr : reaperPath_.constData()});
   const int forkError = errno;
   nullInput.reset();
   outWrite.reset();

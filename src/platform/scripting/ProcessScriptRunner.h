@@ -21,8 +21,13 @@ class ProcessScriptRunner : public ScriptRunner {
   // The defaults key that names another runner.
   static constexpr const char* kRunnerDefaultsKey = "ScriptRunnerPath";
 
+  // `reaperPath` is the reaper helper program; empty, the reaper is a fork of this process.
   explicit ProcessScriptRunner(QString runnerPath = QString::fromLatin1(kDefaultRunner),
-                               int timeLimitMs = kDefaultTimeLimitMs);
+                               int timeLimitMs = kDefaultTimeLimitMs, QString reaperPath = installedReaper());
+
+  // The reaper helper beside the application (installed: in its libexec folder), else the one of
+  // the build tree; empty when there is none.
+  static QString installedReaper();
 
   // The runner named in the defaults (only an absolute path counts), else /bin/sh.
   static QString runnerFromDefaults(const UserDefaults& defaults);
@@ -34,6 +39,7 @@ class ProcessScriptRunner : public ScriptRunner {
  private:
   QString runnerPath_;
   int timeLimitMs_;
+  QByteArray reaperPath_;
 };
 
 }  // namespace quillet

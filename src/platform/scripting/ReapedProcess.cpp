@@ -6,6 +6,9 @@
 #include <ctime>
 #include <initializer_list>
 #include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <vector>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -207,7 +210,9 @@ bool killChildren(pid_t self) {
   ::_exit(127);
 }
 
-[[noreturn]] void runHelper(const ReapedLaunch& launch, pid_t caller) {
+}  // namespace
+
+[[noreturn]] void runReaper(const ReapedLaunch& launch, pid_t caller) {
   // This process's handlers are not the helper's: defaults everywhere, and SIGTERM as the stop.
   setSignalMask(true);
   for (int signal = 1; signal < NSIG; ++signal) setHandler(signal, SIG_DFL);
@@ -227,7 +232,9 @@ bool killChildren(pid_t self) {
   if (program == 0) runProgram(launch);
   ::setpgid(program, program);  // whichever of the two calls comes first makes the group
   gProgram = program;
-  // The streams must close when the program's processes are gone, so the helper keeps no copy.
+  // The streams must close when the program's processes are gone, so the helper keeps no copy
+  // (the helper program has them as its own 0, 1 and 2).
+  for (int fd : {launch.standardInput, launch.standardOutput, launch.standardError}) ::close(fd);
   closeRange(3, ~0U);
   setSignalMask(false);
   if (gStopRequested) onStopRequest(SIGTERM);
@@ -240,6 +247,39 @@ bool killChildren(pid_t self) {
   endEverythingLeft(program);
 }
 
+namespace {
+
+// Starts the helper program; its process id, or -1 (with errno) when it could not be started.
+pid_t spawnReaper(const ReapedLaunch& launch, pid_t caller) {
+  std::vector<std::string> numbers{std::to_string(caller)};
+  std::vector<char*> argv{const_cast<char*>(launch.reaper), numbers[0].data(), const_cast<char*>(launch.path)};
+  for (char* const* argument = launch.argv; *argument; ++argument) argv.push_back(*argument);
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_init(&attributes);
+  // The sources are all above 2 (see startReaped), so each is still itself when it is moved.
+  posix_spawn_file_actions_adddup2(&actions, launch.standardInput, 0);
+  posix_spawn_file_actions_adddup2(&actions, launch.standardOutput, 1);
+  posix_spawn_file_actions_adddup2(&actions, launch.standardError, 2);
+  posix_spawn_file_actions_adddup2(&actions, launch.startReport, kReaperStartReportFd);
+  // Blocked until the helper has set its handlers, as in the forked helper.
+  sigset_t all;
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attributes, &all);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  pid_t helper = -1;
+  const int error = ::posix_spawn(&helper, launch.reaper, &actions, &attributes, argv.data(), launch.envp);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) {
+    errno = error;
+    return -1;
+  }
+  return helper;
+}
+
 }  // namespace
 
 pid_t startReaped(const ReapedLaunch& launch) {
@@ -250,8 +290,12 @@ pid_t startReaped(const ReapedLaunch& launch) {
     }
   }
   const pid_t caller = ::getpid();
+  if (launch.reaper && launch.reaper[0]) {
+    const pid_t helper = spawnReaper(launch, caller);
+    if (helper > 0) return helper;
+  }
   const pid_t helper = ::fork();
-  if (helper == 0) runHelper(launch, caller);
+  if (helper == 0) runReaper(launch, caller);
   return helper;
 }
 

@@ -43,11 +43,12 @@ class NoteTextCache {
     Recheck,  // events were lost: compared once, then watched again
   };
   struct Entry {
+    // What a pass reads of an unchanged entry, first and together.
+    Trust trust = Trust::Checked;
+    std::uint64_t pass = 0;
+    Text text;
     QByteArray native;  // the path as the system calls take it
     Signature file, inner;
-    Text text;
-    std::uint64_t pass = 0;
-    Trust trust = Trust::Checked;
     QByteArray heldFolder, heldPackage;  // the folders this entry keeps watched
   };
   struct Folder {
@@ -79,6 +80,18 @@ class NoteTextCache {
     std::uint64_t drops = 0;
   };
   const Text& textAt(const QString& path, const char* query, Hint& hint);
+  // Ask the processor ahead of time for what the next textAt() through `hint` reads, so that a
+  // scan over many notes does not wait on each in turn: first the entry (several notes ahead),
+  // then, once the entry is near, its text.
+  // A hint taken before a drop may name a freed entry: it is left alone.
+  void prefetchEntry(const Hint& hint) const {
+    if (!hint.found || hint.drops != drops_) return;
+    __builtin_prefetch(&hint.found->second.trust);
+    __builtin_prefetch(&hint.found->second.text.lowered);
+  }
+  void prefetchText(const Hint& hint) const {
+    if (hint.found && hint.drops == drops_) __builtin_prefetch(hint.found->second.text.lowered.latin1().constData());
+  }
 
   // Takes in the changes made since the last pass.
   void beginPass();

@@ -69,11 +69,10 @@ void QuilletsSearchController::computeResults() {
   const QString lowered = searchText().toLower();
   Quillets found;
   if (lowered.isEmpty()) {
-    scanned_.clear();
+    linedUp_.clear();
     locations_.clear();
   } else {
-    scanned_ = all();
-    const Quillets& records = scanned_;
+    const Quillets records = all();
     if (isFieldSelected(SearchFields::Note)) {
       texts_.beginPass();
       found = noteMatches(records, lowered);
@@ -98,36 +97,58 @@ const QString& QuilletsSearchController::loweredDisplayName(const QString& bundl
 }
 
 QuilletsSearchController::Quillets QuilletsSearchController::appMatches(const Quillets& records, const QString& lowered) {
+  lineUp(records);
   Quillets out;
-  for (const auto& q : records)
-    if (matches(loweredDisplayName(q->appBundleID()), lowered)) out.push_back(q);
+  for (size_t i = 0; i < records.size(); ++i)
+    if (matches(loweredDisplayName(locations_[i].bundleID), lowered)) out.push_back(records[i]);
   return out;
 }
 
 QuilletsSearchController::Quillets QuilletsSearchController::docMatches(const Quillets& records, const QString& lowered) {
+  lineUp(records);
   Quillets out;
-  for (const auto& q : records)
-    if (matches(loweredDocID(*q), lowered)) out.push_back(q);
+  for (size_t i = 0; i < records.size(); ++i)
+    if (matches(locations_[i].loweredDocID, lowered)) out.push_back(records[i]);
   return out;
 }
 
-QuilletsSearchController::Location& QuilletsSearchController::locationOf(const Quillet& note) {
+void QuilletsSearchController::lineUp(const Quillets& records) {
   const NoteFileAccess& access = NoteFileAccess::shared();
   if (&access != locationsFrom_) {
+    linedUp_.clear();
     locations_.clear();
     locationsFrom_ = &access;
   }
-  const QString bundleID = note.appBundleID(), docID = note.docID();
-  Location& location = locations_[&note];
-  if (location.bundleID != bundleID || location.docID != docID || location.loweredDocID.isNull())
-    location = {bundleID, docID, docID.toLower(), {}, {}};
-  return location;
+  const std::uint64_t writes = db_ ? db_->writesBegun() : 0;
+  bool same = db_.get() == linedUpIn_ && writes == linedUpWrites_ && records.size() == linedUp_.size();
+  for (size_t i = 0; same && i < records.size(); ++i) same = records[i] == linedUp_[i];
+  if (same) return;
+  // A record that stays keeps its location, and with it its path and its text's hint.
+  QHash<const Quillet*, Location> known;
+  known.reserve(qsizetype(locations_.size()));
+  for (size_t i = 0; i < locations_.size(); ++i) known.insert(linedUp_[i].get(), std::move(locations_[i]));
+  locations_.clear();
+  locations_.reserve(records.size());
+  for (const auto& q : records) {
+    const QString bundleID = q->appBundleID(), docID = q->docID();
+    const auto it = known.find(q.get());
+    if (it != known.end() && it->bundleID == bundleID && it->docID == docID && !it->loweredDocID.isNull()) {
+      locations_.push_back(std::move(*it));
+      known.erase(it);  // a record listed twice gets a location of its own
+    } else {
+      Location location;
+      location.bundleID = bundleID;
+      location.docID = docID;
+      location.loweredDocID = docID.toLower();
+      locations_.push_back(std::move(location));
+    }
+  }
+  linedUp_ = records;
+  linedUpIn_ = db_.get();
+  linedUpWrites_ = writes;
 }
 
-const QString& QuilletsSearchController::loweredDocID(const Quillet& note) { return locationOf(note).loweredDocID; }
-
-QuilletsSearchController::Location& QuilletsSearchController::locationWithPath(const Quillet& note) {
-  Location& location = locationOf(note);
+QuilletsSearchController::Location& QuilletsSearchController::withPath(Location& location) {
   // Until the names are let go, the application's name is the one the path was made with.
   if (!location.path.isEmpty() && location.pathNames == namesForgotten_) return location;
   const QString& name = displayName(location.bundleID);
@@ -142,10 +163,16 @@ QuilletsSearchController::Location& QuilletsSearchController::locationWithPath(c
 QuilletsSearchController::Quillets QuilletsSearchController::noteMatches(const Quillets& records, const QString& lowered) {
   Quillets out;
   if (lowered.isEmpty()) return out;
+  lineUp(records);
   const TextMatcher matcher(lowered);
-  for (const auto& q : records) {
-    Location& location = locationWithPath(*q);
-    if (matcher.isIn(texts_.textAt(location.path, "rawText()", location.text).lowered)) out.push_back(q);
+  // The cache entries and texts lie scattered: each is asked for a few notes before it is read.
+  constexpr size_t kEntryAhead = 8, kTextAhead = 4;
+  const size_t n = locations_.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kEntryAhead < n) texts_.prefetchEntry(locations_[i + kEntryAhead].text);
+    if (i + kTextAhead < n) texts_.prefetchText(locations_[i + kTextAhead].text);
+    Location& location = withPath(locations_[i]);
+    if (matcher.isIn(texts_.textAt(location.path, "rawText()", location.text).lowered)) out.push_back(records[i]);
   }
   return out;
 }

@@ -54,13 +54,10 @@ class QuilletsSearchController : public SearchController {
   Quillets noteMatches(const Quillets& all, const QString& lowered);
   const QString& displayName(const QString& bundleID);
   const QString& loweredDisplayName(const QString& bundleID);
-  const QString& loweredDocID(const Quillet& note);
   void forgetNamesIfStale();
 
   std::shared_ptr<ObjectStore> db_;
   Quillets results_;
-  // The records of the last scan stay alive, so the next scan finds them made.
-  Quillets scanned_;
   NoteTextCache texts_;
 
   // Display names cost a look at the installed applications; while one search goes on they are
@@ -72,16 +69,26 @@ class QuilletsSearchController : public SearchController {
   std::uint64_t namesVersion_ = 0;
   std::uint64_t namesForgotten_ = 0;  // how often the names were let go: a path made since still stands
   // A note's file path follows from its pair and its application's display name; its text is
-  // found again through the hint, without a look-up by path.
+  // found again through the hint, without a look-up by path. What a note-text scan reads comes
+  // first.
   struct Location {
-    QString bundleID, docID, loweredDocID, displayName, path;
+    QString path;
     std::uint64_t pathNames = 0;  // `namesForgotten_` when the path was last checked
     NoteTextCache::Hint text;
+    QString bundleID, docID, loweredDocID, displayName;
   };
-  QHash<const Quillet*, Location> locations_;
-  Location& locationOf(const Quillet& note);
-  Location& locationWithPath(const Quillet& note);
+  // The records of the last scan and their locations, side by side in the records' order, so that
+  // a scan reads memory in order. The records stay alive, so the next scan finds them made (and
+  // a record's address names no other record). The locations are drawn from the records again
+  // only when the store hands out other records or has begun a write since: a stored record's
+  // fields change only inside one.
+  Quillets linedUp_;
+  std::vector<Location> locations_;
+  const ObjectStore* linedUpIn_ = nullptr;
+  std::uint64_t linedUpWrites_ = 0;
   const NoteFileAccess* locationsFrom_ = nullptr;
+  void lineUp(const Quillets& records);
+  Location& withPath(Location& location);
 };
 
 }  // namespace quillet

@@ -142,6 +142,22 @@ TEST_F(QuilletsSearchControllerTest, ApplicationNamesFollowInstallingAndRemoving
   }
 }
 
+// The search keeps what it drew from each record between keystrokes; a record changed in the
+// store since is matched by what it holds now, by every field, with no keystroke in between.
+TEST_F(QuilletsSearchControllerTest, ANoteChangedInTheStoreIsMatchedByWhatItHoldsNow) {
+  const QString edit = QStringLiteral("com.apple.TextEdit");
+  const auto q = note(edit, QStringLiteral("/home/ann/old.txt"), QStringLiteral("pears"));
+  note(edit, QStringLiteral("/home/ann/other.txt"), QStringLiteral("figs"));
+  EXPECT_EQ(found(QStringLiteral("old")), QStringList{"/home/ann/old.txt"});
+  ASSERT_TRUE(db_->write([&] { q->setDocID(QStringLiteral("/home/ann/new.txt")); }));
+  test::FakeNoteFiles::put(pathOf(*q), test::fakeRichText(QStringLiteral("plums")));
+  search_->refreshResults();
+  EXPECT_TRUE(search_->results().empty()) << "neither its old id nor its old text";
+  EXPECT_EQ(found(QStringLiteral("new")), QStringList{"/home/ann/new.txt"});
+  EXPECT_EQ(found(QStringLiteral("plums")), QStringList{"/home/ann/new.txt"});
+  EXPECT_TRUE(found(QStringLiteral("pears")).empty());
+}
+
 TEST_F(QuilletsSearchControllerTest, DeletedNotesAreNeverHandedOut) {
   const auto q = note(QStringLiteral("com.apple.TextEdit"), QStringLiteral("/home/ann/plan.txt"));
   note(QStringLiteral("com.apple.TextEdit"), QStringLiteral("/home/ann/plan b.txt"));

@@ -747,6 +747,7 @@ bool ObjectStore::write(const std::function<void()>& body, QString* error) {
     return report(QString::fromUtf8(e.what()));
   }
   txn_ = std::make_unique<Transaction>();
+  ++writesBegun_;
   wholeClasses_.clear();
   try {
     body();

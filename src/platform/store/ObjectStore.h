@@ -77,8 +77,10 @@ class ObjectStore : public std::enable_shared_from_this<ObjectStore> {
   std::vector<std::shared_ptr<Record>> objects(const RecordSchema& schema, const Query& query = {});
   template <class T>
   std::vector<std::shared_ptr<T>> objects(const Query& query = {}) {
+    auto records = objects(T::schema(), query);
     std::vector<std::shared_ptr<T>> out;
-    for (auto& r : objects(T::schema(), query)) out.push_back(std::static_pointer_cast<T>(std::move(r)));
+    out.reserve(records.size());
+    for (auto& r : records) out.push_back(std::static_pointer_cast<T>(std::move(r)));
     return out;
   }
   template <class T>
@@ -98,6 +100,9 @@ class ObjectStore : public std::enable_shared_from_this<ObjectStore> {
   QStringList distinctValues(const RecordSchema& schema, const QString& field);
 
   // --- Writing --------------------------------------------------------------------------------
+  // How many write transactions have begun on this store. A stored record's fields change only
+  // inside one, so while this stays the same a reader may keep what it drew from them.
+  std::uint64_t writesBegun() const { return writesBegun_; }
   bool write(const std::function<void()>& body, QString* error = nullptr);
   bool isInWriteTransaction() const { return txn_ != nullptr; }
 
@@ -177,6 +182,7 @@ class ObjectStore : public std::enable_shared_from_this<ObjectStore> {
   // died since needs its row read again, so the class is read afresh.
   std::unordered_map<const RecordSchema*, std::vector<std::weak_ptr<Record>>> wholeClasses_;
   std::optional<std::int64_t> wholeClassesVersion_;
+  std::uint64_t writesBegun_ = 0;
   QString injectedFailure_;
   bool readOnly_ = false;
 };

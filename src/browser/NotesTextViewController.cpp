@@ -153,7 +153,8 @@ void NotesTextViewController::save() {
     QLOG_INFO("could not save {}: {}; the text stays in the editor and is tried again", *path, error);
     return;
   }
-  loadedVersion_ = NoteFileLoader::versionOf(*path);
+  // Our own write: members it left as they were need not be read again.
+  loadedVersion_ = NoteFileLoader::versionOf(*path, loadedVersion_ ? &*loadedVersion_ : nullptr);
 }
 
 void NotesTextViewController::textDidChange() {

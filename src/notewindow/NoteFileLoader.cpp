@@ -56,44 +56,71 @@ bool addFileBytes(const QString& path, QCryptographicHash& hash) {
   return whole;
 }
 
-// A digest of the note file's bytes: a plain file's, or every member's of a package, each under
+// The digest of one member's bytes, or of a mark that differs from every content when it cannot be
+// read; taken from `previous` when the member is as it was then.
+QByteArray memberDigest(const QString& path, const struct stat& st, const NoteFileLoader::Version* previous,
+                        const QString& name, NoteFileLoader::Version& into) {
+  NoteFileLoader::Version::Member member{qint64(st.st_ino), qint64(st.st_size),
+                                         qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, {}};
+  if (previous) {
+    const auto known = previous->members.constFind(name);
+    if (known != previous->members.cend() && known->inode == member.inode && known->size == member.size &&
+        known->mtimeNs == member.mtimeNs) {
+      member.digest = known->digest;
+    }
+  }
+  if (member.digest.isEmpty()) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!addFileBytes(path, hash)) hash.addData(QByteArrayView("\0unreadable", 11));
+    member.digest = hash.result();
+  }
+  into.members.insert(name, member);
+  return member.digest;
+}
+
+// The digest of the note file's bytes: a plain file's, or every member's of a package, each under
 // its name. Empty when nothing is at the path.
-QByteArray digestOf(const QString& path) {
+void digestInto(const QString& path, const NoteFileLoader::Version* previous, NoteFileLoader::Version& into) {
+  into.members.clear();
+  into.digest.clear();
   struct stat st {};
-  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return QByteArray();
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return;
   QCryptographicHash hash(QCryptographicHash::Sha256);
-  const auto add = [&hash](const QString& member) {
-    // What cannot be read gives a mark of its own: it differs from every content.
-    if (!addFileBytes(member, hash)) hash.addData(QByteArrayView("\0unreadable", 11));
-  };
   if (!S_ISDIR(st.st_mode)) {
-    add(path);
-    return hash.result();
+    hash.addData(memberDigest(path, st, previous, QString(), into));
+    into.digest = hash.result();
+    return;
   }
   const QStringList members =
       QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
   for (const QString& member : members) {
     const QByteArray name = member.toUtf8();
     hash.addData(QByteArrayView(name.constData(), name.size() + 1));  // with its NUL, so names and bytes stay apart
-    add(path + QLatin1Char('/') + member);
+    const QString memberPath = path + QLatin1Char('/') + member;
+    struct stat memberStat {};
+    if (::lstat(QFile::encodeName(memberPath).constData(), &memberStat) != 0) memberStat = {};
+    hash.addData(memberDigest(memberPath, memberStat, previous, member, into));
   }
-  return hash.result();
+  into.digest = hash.result();
 }
 
 }  // namespace
 
-NoteFileLoader::Version NoteFileLoader::versionOf(const QString& path) {
+NoteFileLoader::Version NoteFileLoader::versionOf(const QString& path, const Version* previous) {
   Version version;
   version.stamp = stampOf(path);
-  version.digest = digestOf(path);
+  digestInto(path, previous, version);
   return version;
 }
 
 bool NoteFileLoader::changedSince(const QString& path, Version& version) {
   const Stamp now = stampOf(path);
   if (now == version.stamp) return false;
-  if (now.exists != version.stamp.exists || digestOf(path) != version.digest) return true;
-  version.stamp = now;
+  Version current;
+  current.stamp = now;
+  digestInto(path, &version, current);
+  if (now.exists != version.stamp.exists || current.digest != version.digest) return true;
+  version = std::move(current);
   return false;
 }
 

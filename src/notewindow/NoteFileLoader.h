@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QtGlobal>
 #include <optional>
@@ -38,8 +39,16 @@ class NoteFileLoader {
   struct Version {
     Stamp stamp;
     QByteArray digest;  // empty while nothing is at the path
+    // Each member's digest under the state it was read in: after a save, only the members that
+    // were written again are read (a package's attachments usually stay as they were).
+    struct Member {
+      qint64 inode = 0, size = 0, mtimeNs = 0;
+      QByteArray digest;
+    };
+    QHash<QString, Member> members;
   };
-  static Version versionOf(const QString& path);
+  // `previous`, when given, lends the digests of members that are as it read them.
+  static Version versionOf(const QString& path, const Version* previous = nullptr);
   // Whether the file at `path` now holds other bytes than `version`. A new stamp over the same
   // bytes is taken into `version`, so that the bytes are read again only after the next change.
   static bool changedSince(const QString& path, Version& version);

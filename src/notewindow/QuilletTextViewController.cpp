@@ -348,7 +348,8 @@ void QuilletTextViewController::save(const std::shared_ptr<Quillet>& note) {
     QLOG_ERROR("could not save {}: {}; the text stays in the editor and is tried again", *path, error);
     return;
   }
-  loadedVersion_ = NoteFileLoader::versionOf(*path);
+  // Our own write: members it left as they were need not be read again.
+  loadedVersion_ = NoteFileLoader::versionOf(*path, loadedVersion_ ? &*loadedVersion_ : nullptr);
 }
 
 // ---- Texts not saved yet
@@ -400,7 +401,7 @@ void QuilletTextViewController::handlePendingSaved(const QString& bundleID, cons
   if (currentNote_) {
     // Written by a retry: the file is this editor's text, not another program's.
     if (const std::optional<QString> path = filePathOf(*currentNote_)) {
-      loadedVersion_ = NoteFileLoader::versionOf(*path);
+      loadedVersion_ = NoteFileLoader::versionOf(*path, loadedVersion_ ? &*loadedVersion_ : nullptr);
     }
     updateStatus();
     return;

@@ -372,15 +372,21 @@ struct ForeignProgram {
   QString unavailable;  // why there is none
 };
 
+ForeignProgram noForeignProgram(const char* why) {
+  ForeignProgram none;
+  none.unavailable = QString::fromUtf8(why);
+  return none;
+}
+
 ForeignProgram foreignProgram() {
   if (geteuid() != 0) {
     const passwd* root = getpwuid(0);
-    if (!root || QStandardPaths::findExecutable("su").isEmpty()) return {.unavailable = "su is not installed"};
+    if (!root || QStandardPaths::findExecutable("su").isEmpty()) return noForeignProgram("su is not installed");
     return {accountOf(*root), "su " + QString::fromLocal8Bit(root->pw_name), {}, {}};
   }
-  if (QStandardPaths::findExecutable("setpriv").isEmpty()) return {.unavailable = "setpriv is not installed"};
+  if (QStandardPaths::findExecutable("setpriv").isEmpty()) return noForeignProgram("setpriv is not installed");
   const std::optional<Account> other = otherAccount();
-  if (!other) return {.unavailable = "no other account with a home folder"};
+  if (!other) return noForeignProgram("no other account with a home folder");
   return {*other,
           QString("setpriv --reuid=%1 --regid=%2 --clear-groups sleep 30").arg(other->uid).arg(other->gid),
           {"setpriv", "--bounding-set=-sys_ptrace"},

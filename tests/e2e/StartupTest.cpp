@@ -185,7 +185,9 @@ TEST_F(StartupTest, HelpAndVersionAnswerAndEndWithoutStartingOrHandingOver) {
       EXPECT_TRUE(out.contains(QString::fromUtf8(row.says))) << row.argument << ": " << out.toStdString();
       EXPECT_EQ(err, QString()) << row.argument << " neither starts nor hands over";
     }
-    if (!running) EXPECT_FALSE(QFileInfo::exists(storage())) << "nothing was started";
+    if (!running) {
+      EXPECT_FALSE(QFileInfo::exists(storage())) << "nothing was started";
+    }
     if (first) {
       EXPECT_FALSE(log("first.log").contains("a second start handed over")) << log("first.log").toStdString();
       first->terminate();

@@ -3,10 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
-#include <QScopeGuard>
 #include <gtest/gtest.h>
-#include <sys/fsuid.h>
-#include <unistd.h>
 
 #include "scriptbrowser/AddScriptFixture.h"
 
@@ -105,15 +102,9 @@ TEST(BundleIDDragDropImageViewTest, ADesktopFileThatCannotBeReadIsReported) {
   QFile::setPermissions(locked, QFileDevice::Permissions());
   // Root reads every file; under the file-system identity of an ordinary user it cannot, as long
   // as that user may still pass through the folders to the file.
-  const bool root = ::geteuid() == 0;
-  if (root) {
-    QFile::setPermissions(f.dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                            QFileDevice::ExeGroup | QFileDevice::ExeOther);
-    ::setfsuid(65534);
-  }
-  const auto back = qScopeGuard([root] {
-    if (root) ::setfsuid(0);
-  });
+  QFile::setPermissions(f.dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ExeGroup | QFileDevice::ExeOther);
+  test::AsOrdinaryUser nobody;
   if (QFile file(locked); file.open(QIODevice::ReadOnly)) GTEST_SKIP() << "this file system lets every file be read";
   f.dropFile(locked);
   EXPECT_TRUE(f.well.message().startsWith(QStringLiteral("Cannot read “locked.desktop”"))) << f.well.message().toStdString();

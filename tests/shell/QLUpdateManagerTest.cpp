@@ -6,14 +6,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 #include "platform/foundation/UserDefaults.h"
 #include "platform/update/UpdateDialog.h"
@@ -48,38 +41,14 @@ QByteArray feedFixture(const char* name, const LoopbackHttpServer& server, qint6
 // empty file), so that a test that catches one still ends.
 class FifoWatch {
  public:
-  FifoWatch() : path_(folder_.filePath(QStringLiteral("picture"))) {
-    made_ = ::mkfifo(QFile::encodeName(path_).constData(), 0600) == 0;
-    if (!made_) return;
-    watcher_ = std::thread([this] {
-      const QByteArray path = QFile::encodeName(path_);
-      while (!stop_) {
-        // Opening the writing end without blocking succeeds only while a reader has it open.
-        const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) {
-          opened_ = true;
-          ::close(fd);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
-    });
-  }
-  ~FifoWatch() {
-    stop_ = true;
-    if (watcher_.joinable()) watcher_.join();
-  }
-
-  bool made() const { return made_; }
-  bool opened() const { return opened_; }
+  bool made() const { return fifo_.isPlanted(); }
+  bool opened() const { return fifo_.opened(); }
   const QString& path() const { return path_; }
 
  private:
   QTemporaryDir folder_;
-  QString path_;
-  bool made_ = false;
-  std::atomic<bool> stop_{false};
-  std::atomic<bool> opened_{false};
-  std::thread watcher_;
+  QString path_{folder_.filePath(QStringLiteral("picture"))};
+  test::PlantedFifo fifo_{path_, 0};
 };
 
 class QLUpdateManagerTest : public ::testing::Test {

@@ -81,13 +81,19 @@ PlantedFifo::PlantedFifo(const QString& path, int releaseAfterMs) : path_(QFile:
   planted_ = ::mkfifo(path_.constData(), 0600) == 0;
   if (!planted_) return;
   releaser_ = std::thread([this, releaseAfterMs] {
-    for (int waited = 0; !stop_; waited += 50) {
-      if (waited >= releaseAfterMs) {
-        // Only once a reader is there does a non-blocking open for writing succeed.
-        const int fd = ::open(path_.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0) ::close(fd);
+    const auto release = std::chrono::steady_clock::now() + std::chrono::milliseconds(releaseAfterMs);
+    while (!stop_) {
+      if (std::chrono::steady_clock::now() < release) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        continue;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      // Only once a reader is there does a non-blocking open for writing succeed.
+      const int fd = ::open(path_.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) {
+        opened_ = true;
+        ::close(fd);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   });
 }

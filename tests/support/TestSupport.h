@@ -38,11 +38,14 @@ class PlantedFifo {
   explicit PlantedFifo(const QString& path, int releaseAfterMs = 2000);
   ~PlantedFifo();
   bool isPlanted() const { return planted_; }
+  // Whether a reader had it open once the release began.
+  bool opened() const { return opened_; }
 
  private:
   QByteArray path_;
   bool planted_ = false;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> opened_{false};
   std::thread releaser_;
 };
 
